@@ -1,0 +1,29 @@
+// Text files and folders. Content is written on case-insensitive systems with "\"
+// separators: both "\" and "/" are accepted, and a path that does not exist as
+// written is resolved component by component without regard to case.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+void PfFilesStart();
+void PfFilesShutdown();
+// Handles are int32, 0 on failure.
+int32_t PfFileOpenRead(const std::string& path);
+// Opens for reading and writing, creating the file if needed and keeping its
+// contents; writes go to the end.
+int32_t PfFileOpenAppend(const std::string& path);
+// A line ends at CR LF, LF, CR or NUL; any length, 8-bit clean; "" at the end.
+std::string PfFileReadLine(int32_t file);
+int32_t PfFileEof(int32_t file);
+// Writes the text followed by CR LF.
+void PfFileWriteLine(int32_t file, const std::string& text);
+void PfFileClose(int32_t file);
+// The working folder with a trailing separator.
+std::string PfWorkingFolder();
+// Names (not paths) of the entries of a folder that match a pattern of "*" wildcards
+// and literal text, compared without regard to case, sorted by name byte by byte.
+std::vector<std::string> PfListFolder(const std::string& folder, const std::string& pattern);
+// The path as the file system knows it (separators made native, case resolved);
+// the path unchanged where nothing matches.
+std::string PfResolvePath(const std::string& path);

@@ -1,0 +1,55 @@
+// Message boxes, date and time, the millisecond clock, sleep, random numbers and
+// fault capture.
+#pragma once
+#include <cstdint>
+#include <string>
+
+void PfSystemStart();
+void PfSystemShutdown();
+// A box with a title, a text and OK, waiting until confirmed. Where no box can be
+// shown (no display) the title and text go to standard error and the call returns.
+void PfMessageBox(const std::string& title, const std::string& text);
+
+struct PfDateTime {
+    int32_t year, month, day, hour, minute, second;
+};
+PfDateTime PfLocalTime();
+
+// Milliseconds since system start in a signed 32-bit number that wraps. Use the helpers
+// below for arithmetic and comparisons so nothing overflows across the wrap.
+int32_t PfClock();
+inline int32_t ClockAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+// a is later than b (a > b) on the wrapping clock.
+inline bool ClockLater(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) > 0;
+}
+void PfSleep(int32_t milliseconds);
+
+// Uniform integer from 0 to max, both included; a negative max gives a value in max..-1.
+void PfRandomSeed(uint64_t seed);
+int32_t PfRandom(int32_t max);
+
+// Fault capture. Access violations, division by zero, illegal instructions, bus errors
+// and exceptions that escape a guarded call reach the installed handler, which does
+// not return. The module and line are those of the last FAULT_MARK passed.
+using PfFaultHandler = void (*)();
+void PfFaultInstall(PfFaultHandler handler);
+void PfFaultStart();
+void PfFaultShutdown();
+std::string PfFaultDescription();
+std::string PfFaultModule();
+int32_t PfFaultLine();
+// Runs body; a fault inside it goes to the installed handler (in normal context, not
+// inside a signal handler).
+void PfFaultGuard(void (*body)());
+
+struct PfFaultMarkRecord {
+    const char* module;
+    int32_t line;
+};
+extern volatile PfFaultMarkRecord g_PfFaultMark;
+// Every engine source file defines FAULT_MODULE before including anything, e.g.
+// #define FAULT_MODULE "SGFXCORE", and marks its procedures with FAULT_MARK().
+#define FAULT_MARK() (g_PfFaultMark.module = FAULT_MODULE, g_PfFaultMark.line = __LINE__)
