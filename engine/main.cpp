@@ -1,1 +1,4 @@
-int main() { return 0; }
+#define FAULT_MODULE "Main Module"
+#include "TESSARA.h"
+
+int main() { return TessaraMain(); }

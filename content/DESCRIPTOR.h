@@ -1,0 +1,12 @@
+// Object descriptor files: one type's behaviour values, read once at start-up.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ENV.h"
+
+// Reads GFX + TypeNames[t] + ".dll" into Descriptors[t]; a missing file leaves it zeroed.
+void ReadDescriptor(int32_t t);
+// Stores one key/value pair into a descriptor; unknown keys (and "worldFTileAutoLoad")
+// change nothing.
+void ApplyDescriptorPair(ObjectDescriptor& d, const std::string& key, const std::string& value);

@@ -1,0 +1,52 @@
+#define FAULT_MODULE "DDD_NODE"
+#include "DDD_NODE.h"
+
+#include "ENV.h"
+#include "FWORLD.h"
+#include "OUTPUT.h"
+#include "pf_draw2d.h"
+#include "pf_graphics.h"
+#include "pf_system.h"
+#include "systemcore.h"
+
+void RunFrameNode() {
+    FAULT_MARK();
+    PfBeginScene();
+    WorldFrame();
+    PfEndScene();
+    OutputStage();
+    PfFlip(FlipSync);
+    if (MultitaskDelay > 0) PfSleep(MultitaskDelay);
+}
+
+// Random characters and the name of the entry level's file, shown while there is
+// nothing to show: no object types, or a level file that failed to open.
+static void DrawNoDataScreen() {
+    FAULT_MARK();
+    PfTextTransparent(1);
+    const int32_t w = RoundToInt32(ScreenWidth);
+    const int32_t h = RoundToInt32(ScreenHeight);
+    for (int32_t n = 0; n <= 500; ++n) {
+        int32_t code = PfRandom(128);
+        int32_t x = PfRandom(w);
+        int32_t y = PfRandom(h);
+        if (code != 0) PfDrawText(x, y, std::string(1, static_cast<char>(code)), 0, 150, 0);
+    }
+    PfDrawText(RoundToInt32(ScreenWidth / 4.0f), RoundToInt32(ScreenHeight / 4.0f * 1.1f),
+               "MISSING CONNECTION TO " + SIMCORE + "LVL" + std::to_string(APPENTRY) + ".dll", 0, 150, 0);
+}
+
+void OutputStage() {
+    FAULT_MARK();
+    Pf2DBegin();
+    if (AppMode == 1) {
+        DrawGridOverlay();
+        DrawDiagnostics();
+    }
+    DrawMouseDot();
+    if (LastTypeIndex < 1 || LevelFileMissing == 1) DrawNoDataScreen();
+    // The strip below the world area that the screen's aspect leaves, drawn last.
+    PfDrawBox(0, RoundToInt32(DesktopHeight - BottomBarHeight), RoundToInt32(DesktopWidth),
+              RoundToInt32(BottomBarHeight), 1, 1, 1, 1);
+    Pf2DEnd();
+}

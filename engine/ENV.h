@@ -1,0 +1,330 @@
+// The engine's global state: every table and every shared value lives here for the
+// whole run. Procedures of every module read and write these directly; a record is
+// addressed by its index in its table.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Records
+
+constexpr int32_t FrameSlots = 32;  // frame numbers 1..31; element 0 is never used
+
+struct WorldObject {
+    std::string ObjectFile;
+    int32_t CurrentSprite = 0;
+    int32_t DefaultImages[FrameSlots] = {};
+    int32_t RightImages[FrameSlots] = {};
+    int32_t LeftImages[FrameSlots] = {};
+    int32_t UpImages[FrameSlots] = {};
+    int32_t DownImages[FrameSlots] = {};
+    int32_t DefaultSprites[FrameSlots] = {};
+    int32_t RightSprites[FrameSlots] = {};
+    int32_t LeftSprites[FrameSlots] = {};
+    int32_t UpSprites[FrameSlots] = {};
+    int32_t DownSprites[FrameSlots] = {};
+    int32_t RightWidths[FrameSlots] = {};
+    int32_t RightHeights[FrameSlots] = {};
+    int32_t LeftWidths[FrameSlots] = {};
+    int32_t LeftHeights[FrameSlots] = {};
+    int32_t UpWidths[FrameSlots] = {};
+    int32_t UpHeights[FrameSlots] = {};
+    int32_t DownWidths[FrameSlots] = {};
+    int32_t DownHeights[FrameSlots] = {};
+    int32_t DefaultHeights[FrameSlots] = {};
+    int32_t DefaultWidths[FrameSlots] = {};
+    int8_t IsFullyInScreen = 0;
+    int32_t AnimFrame = 0;
+    int32_t AnimFramesDefault = 0;
+    int32_t AnimFramesRight = 0;
+    int32_t AnimFramesLeft = 0;
+    int32_t AnimFramesUp = 0;
+    int32_t AnimFramesDown = 0;
+    int32_t MaxAnimFrames = 0;
+    int32_t AnimLastStep = 0;
+    std::string animContainer;
+    int32_t animTimer = 0;
+    int8_t animAutoPlay = 0;
+    float MapX = 0.0f;
+    float MapY = 0.0f;
+    int8_t worldFTileCollision = 0;
+    float Width = 0.0f;
+    float Height = 0.0f;
+    float worldFTileRotate = 0.0f;
+    std::string worldFTileFollow;
+    float worldFTileTransparency = 0.0f;
+    int32_t TransparencyStart = 0;
+    int32_t worldFTileTouchTransparency = 0;
+    int32_t worldFTilePlayerID = 0;
+    int8_t worldFStretch = 0;
+    float Angle = 0.0f;
+    float worldFTileVELO = 0.0f;
+    float VeloY = 0.0f;
+    float VeloX = 0.0f;
+    int8_t IsActive = 0;
+    int32_t worldFTileFollowObject = 0;
+    float worldFTileMoveH = 0.0f;
+    float worldFTileMoveV = 0.0f;
+    int32_t worldFTileUseMoveLogic = 0;
+    int8_t worldFTileUseKeyboard = 0;
+    int8_t worldFTileUseJoyStick = 0;
+    int32_t worldFTileTouchRotate = 0;
+    int8_t worldFTileTransport = 0;
+    float worldFTileFadeIn = 0.0f;
+    float worldFTileFadeInStep = 0.0f;
+    float worldFTileFlire = 0.0f;
+    std::string worldFTileIDString;
+    std::string useWeapon;
+    std::string postEFFECT;
+    int8_t CanMoveH = 0;
+    int8_t CanMoveV = 0;
+    int8_t worldFTileRandomMove = 0;
+    int32_t worldFTileLifeTime = 0;
+    int32_t worldFTileTimerMS = 0;
+    int32_t LifeTimeStamp = 0;
+    int8_t worldFTileHideOnStart = 0;
+    int8_t HasLiveShot = 0;
+    int32_t OwnerIndex = 0;
+    int8_t AI = 0;
+    int32_t worldFTileIsMirror = 0;
+    std::string worldFTileMirrorAt;
+    std::string worldFTileSoundFile;
+    int32_t SoundIndex = 0;
+    int32_t worldFTileSoundDuration = 0;
+    int32_t SoundStartTime = 0;
+    int8_t worldFTileSoundVolume = 0;
+    int8_t IsInScreen = 0;
+};
+
+// One object type's values, one field per descriptor key.
+struct ObjectDescriptor {
+    float worldFTileRotate = 0.0f;
+    std::string worldFTileFollow;
+    float worldFTileTransparency = 0.0f;
+    int8_t worldFTileGOBACK = 0;
+    int8_t worldFTileTouchMove = 0;
+    int32_t worldFTileTouchTransparency = 0;
+    int32_t worldFTilePlayerID = 0;
+    float worldFTileExpansionValue = 0.0f;
+    int8_t worldFTileIsGUI = 0;
+    int8_t worldFStretch = 0;
+    int32_t worldFTileMove = 0;
+    float worldFTileVELO = 0.0f;
+    int32_t worldFTilePlayerMOVE = 0;
+    int8_t worldFTilePLINKI = 0;
+    float worldFTileGravity = 0.0f;
+    int8_t worldFTileCollision = 0;
+    float worldFTileScrollH = 0.0f;
+    int8_t worldFTileCollisionDestroy = 0;
+    float worldFTileLaunch = 0.0f;
+    float worldFTileGlobalGravity = 0.0f;
+    int32_t worldFTileFollowObject = 0;
+    float worldFTileMoveH = 0.0f;
+    float worldFTileMoveV = 0.0f;
+    int32_t worldFTileUseMoveLogic = 0;
+    int32_t worldFTileIsEMUMousePointer = 0;
+    int8_t worldFTileUseKeyboard = 0;
+    int32_t worldFTileUseJoyStick = 0;
+    int32_t worldFTileIsHWMousePointer = 0;
+    int32_t worldFTileTouchRotate = 0;
+    int8_t useLayerScroll = 0;
+    float worldGlobalScrollH = 0.0f;
+    float worldGlobalScrollV = 0.0f;
+    float worldFTileShadow = 0.0f;
+    int8_t worldFTileTransport = 0;
+    float worldFTileFlire = 0.0f;
+    int32_t worldFTileID = 0;
+    std::string worldFTileIDString;
+    int32_t hp = 0;
+    std::string useWeapon;
+    std::string postEFFECT;
+    float worldFTileFadeOut = 0.0f;
+    int8_t worldFTileLoopH = 0;
+    int8_t worldFTileLoopV = 0;
+    float worldFTileFadeIn = 0.0f;
+    float worldFTileFadeInStep = 0.0f;
+    float worldFTileBounceTopDown = 0.0f;
+    int8_t worldFTileDoCrushH = 0;
+    float worldFTileCollisionSize = 0.0f;
+    std::string geneseID;
+    int8_t worldFTileRandomMove = 0;
+    int32_t worldFTileLifeTime = 0;
+    int32_t worldFTileTimerMS = 0;
+    int8_t worldFTilePattern = 0;
+    int8_t noSmooth = 0;
+    int32_t animTimer = 0;
+    int8_t worldFTileUSEFX = 0;
+    std::string animContainer;
+    int8_t animAutoPlay = 0;
+    int8_t worldFTileHideOnStart = 0;
+    int8_t AI = 0;
+    int32_t worldFTileIsMirror = 0;
+    std::string worldFTileMirrorAt;
+    std::string worldFTileSoundFile;
+    int32_t worldFTileSoundDuration = 0;
+    int8_t worldFTileSoundVolume = 0;
+};
+
+// Start values of one created object, used to reset pool objects of the same identity.
+struct ObjectSnapshot {
+    int8_t worldFTileCollision = 0;
+    int32_t Transparency = 0;
+    float worldFTileRotate = 0.0f;
+    float worldFTileVELO = 0.0f;
+    float VeloX = 0.0f;
+    float VeloY = 0.0f;
+    float worldFTileMoveV = 0.0f;
+    float worldFTileMoveH = 0.0f;
+    int8_t IsActive = 0;
+    std::string useWeapon;
+    std::string worldFTileIDString;
+    int32_t worldFTileLifeTime = 0;
+    int32_t worldFTileTimerMS = 0;
+    int32_t LifeTimeStamp = 0;
+    std::string worldFTileSoundFile;
+    int32_t worldFTileSoundDuration = 0;
+};
+
+struct GridCell {
+    float CellX = 0.0f;
+    float CellY = 0.0f;
+    int8_t Occupant = 0;
+};
+
+struct SoundSlot {
+    std::string SoundName;
+};
+
+struct LoadScreenItem {
+    int32_t Sprite = 0;
+    int32_t Image = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Sizes
+
+constexpr int32_t ErrorTextCount = 11;
+constexpr int32_t SoundSlotCount = 256;
+constexpr int32_t MatrixSizeLimit = 256;
+constexpr int32_t GridCells = MatrixSizeLimit + 1;  // 0..256 in each direction
+constexpr int32_t LoadScreenItemCount = 33;
+// Upper limit accepted for MAXOBJECTS: every object table holds MAXOBJECTS + 1 records
+// of a few kilobytes each, so this keeps the tables within a few gigabytes at most.
+constexpr int32_t MaxObjectsLimit = 1000000;
+
+// ---------------------------------------------------------------------------
+// Tables
+
+extern std::vector<std::string> ErrorTexts;
+extern std::vector<int32_t> TypeSprites;
+extern std::vector<std::string> TypeNames;
+extern std::vector<int32_t> CollisionList;
+extern std::vector<SoundSlot> Sounds;
+extern std::vector<std::vector<GridCell>> Grid;  // Grid[column][row]
+extern std::vector<ObjectDescriptor> Descriptors;
+extern std::vector<LoadScreenItem> LoadScreenItems;
+extern std::vector<WorldObject> Objects;
+extern std::vector<ObjectSnapshot> Snapshots;
+
+// ---------------------------------------------------------------------------
+// Settings from the configuration and codecs files
+
+extern std::string SYSTEMTEXT;
+extern std::string ATOMSYSTEM;
+extern int32_t MATRIXSIZE;
+extern std::string CODECS;
+extern std::string GFX;
+extern int32_t MAXOBJECTS;
+extern std::string SIMCORE;
+extern float SOURCEWIDTH;
+extern std::string ANIMSYSTEM;
+extern int32_t MAXANIMFRAMES;
+extern float SOURCEHEIGHT;
+extern std::string SOUNDPATH;
+extern std::string FILELOADMUSIC;
+extern std::string ERRORPATH;
+extern std::string WARNINGS;
+extern int8_t USRSCROLL;
+extern std::string VERSION;
+extern int8_t DYNAMICSCROLL;
+extern int8_t PIP;
+extern int32_t APPENTRY;
+extern int8_t APPSMOOTH;
+extern std::string GFXCODEC;
+extern std::string SOUNDCODEC;
+extern std::string MUSICCODEC;
+
+// Settings that change at run time
+extern int32_t AppMode;
+extern float MatrixOffsetX, MatrixOffsetY;
+extern float AreaWidth, AreaHeight;
+extern int8_t MultitaskDelay;
+extern int8_t MultitaskConfigured;
+extern int32_t RequestedLevel;
+
+// ---------------------------------------------------------------------------
+// Shared state
+
+extern std::string CorePath;
+extern int32_t CurrentLevel;
+extern int8_t LevelFileMissing;
+extern float DesktopWidth, DesktopHeight;
+extern int8_t DesktopDepth;
+extern float ScreenWidth, ScreenHeight;
+extern int32_t ScreenOpened;
+extern int8_t JoystickPresent;
+extern int32_t FlipSync;
+extern float ScaleX, ScaleY;
+extern float BottomBarHeight;
+extern float MouseX, MouseY;
+extern float MouseWorldX, MouseWorldY;
+extern int32_t AreaX, AreaY;
+extern int32_t LastTypeIndex;
+extern int32_t TypeCount;
+extern int32_t LastSoundIndex;
+extern int32_t LastObjectIndex;
+extern int32_t LastCollisionIndex;
+// Entries stored in CollisionList by the last level load: LastCollisionIndex is 0 both
+// with one entry and with none, so the count is kept beside it.
+extern int32_t CollisionCount;
+extern int32_t LoadSoundId;
+
+// Level loading
+extern int32_t LevelLoading;
+extern int32_t LevelSound;
+extern int8_t ClearEachFrame;
+extern int32_t CurrentType;
+extern int32_t SnapshotSlot;
+
+// Scale factors
+extern float SourceAspect, ScreenAspect;
+extern std::string AspectText;
+extern float BandUnit, BandHeight;
+
+// World frame and presentation
+extern int8_t OverviewMode;
+extern int32_t Paused;
+extern float OverviewZoomX, OverviewZoomY;
+extern int32_t FramesThisSecond;
+extern int32_t NextRateCheck;
+extern int32_t PipImage, PipSprite;
+extern float PipWidth, PipHeight;
+extern int32_t SmoothImage, SmoothSprite;
+extern int8_t MirrorsOff;
+extern int8_t BlendSource, BlendDestination;
+extern int32_t MirrorImage, MirrorSprite;
+
+// Input
+extern int8_t JoyAxisX, JoyAxisY;
+extern int8_t MusicOn;
+
+// Set by the quit test of the main loop.
+extern int8_t QuitRequested;
+
+// ---------------------------------------------------------------------------
+
+// The start-value block: every global above gets its start value, the desktop is
+// queried, CorePath and the two log paths are formed, and every table is created at
+// its start size with all-zero entries. Tests call it to start each case afresh.
+void SetStartValues();

@@ -1,0 +1,75 @@
+#define FAULT_MODULE "Main Module"
+#include "TESSARA.h"
+
+#include "DDD_NODE.h"
+#include "ENGINE_INTERNALS.h"
+#include "ENV.h"
+#include "FWORLD.h"
+#include "GFXCORE.h"
+#include "IO.h"
+#include "basevars.h"
+#include "gui.h"
+#include "pf_draw2d.h"
+#include "pf_files.h"
+#include "pf_graphics.h"
+#include "pf_input.h"
+#include "pf_system.h"
+#include "systemcore.h"
+
+constexpr int32_t KeyEscape = 0x01;
+constexpr int32_t KeyLeftAlt = 0x38;
+
+void StartUp() {
+    FAULT_MARK();
+    // Platform services; the image and sound decoders come with them.
+    PfSystemStart();
+    PfFilesStart();
+    PfFaultStart();
+
+    SetStartValues();
+    ReadConfiguration();
+    ReadSystemTexts();
+    InitDevices();
+    OpenWorldScreen();
+    BuildTypeCatalogue();
+    BuildSoundCatalogue();
+    SizeWorldArrays();
+    PfSetFiltering(0);
+    PrepareLoadingScreen();
+    PfKeyboardRead();
+}
+
+static void PassBody() {
+    FAULT_MARK();
+    ReadInput();
+    RunFrameNode();
+    if (CurrentLevel != RequestedLevel) LoadLevel();
+}
+
+bool MainLoopPass() {
+    FAULT_MARK();
+    // Escape with Left Alt ends the run; so does the window system's own request to
+    // close (the window closed, an interrupt), which users expect to work too.
+    if ((PfKeyHeld(KeyEscape) && PfKeyHeld(KeyLeftAlt)) || PfQuitRequested()) {
+        QuitRequested = 1;
+        return false;
+    }
+    PfFaultInstall(FaultHandler);
+    PfFaultGuard(PassBody);
+    return true;
+}
+
+void ShutDown() {
+    FAULT_MARK();
+    PfCloseScreen();
+    EndProgram();
+}
+
+int TessaraMain() {
+    StartUp();
+    if (ScreenOpened != 0) {
+        while (MainLoopPass()) {
+        }
+    }
+    ShutDown();
+}

@@ -1,0 +1,33 @@
+#define FAULT_MODULE "basevars"
+#include "basevars.h"
+
+#include "ENV.h"
+#include "pf_graphics.h"
+#include "pf_input.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "systemcore.h"
+
+void InitDevices() {
+    FAULT_MARK();
+    // Only the joystick's result matters: without one, it is simply never read.
+    PfSpritesStart();
+    PfSprites3DStart();
+    PfKeyboardStart();
+    PfMouseStart();
+    JoystickPresent = PfJoystickStart() ? 1 : 0;
+    PfSoundStart();
+}
+
+void OpenWorldScreen() {
+    FAULT_MARK();
+    int32_t w = 0, h = 0, depth = 0;
+    PfDesktopQuery(&w, &h, &depth);
+    DesktopWidth = static_cast<float>(w);
+    DesktopHeight = static_cast<float>(h);
+    ScreenOpened = PfOpenScreen(RoundToInt32(DesktopWidth), RoundToInt32(DesktopHeight), DesktopDepth,
+                                "TESSARA GAME ENGINE BY MERIDIUS QUENDRA");
+    if (ScreenOpened == 0) SystemError(ErrorCodeOpenWorldScreen);
+    ScreenWidth = DesktopWidth;
+    ScreenHeight = DesktopHeight;
+}

@@ -1,0 +1,12 @@
+// The user's input: keyboard, mouse and joystick read once per pass and turned into
+// scrolling, view switches, level steps and the diagnostics switch.
+#pragma once
+#include <cstdint>
+
+int32_t ReadInput();
+int32_t HandleKeys();
+int32_t HandleMouse();
+int32_t EnterOverview();
+int32_t LeaveOverview();
+int32_t DeactivatePlayers();
+int32_t UpdateCursorArea();

@@ -1,0 +1,2 @@
+#define FAULT_MODULE "ACTIONS"
+#include "ACTIONS.h"

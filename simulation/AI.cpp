@@ -1,0 +1,2 @@
+#define FAULT_MODULE "AI"
+#include "AI.h"

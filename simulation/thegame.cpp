@@ -1,0 +1,2 @@
+#define FAULT_MODULE "thegame"
+#include "thegame.h"
