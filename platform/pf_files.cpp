@@ -1,0 +1,249 @@
+// Text files and folders on POSIX. Content names its files the way a case-insensitive
+// system with "\" separators would, so every path goes through PfResolvePath first.
+#include "pf_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+struct FileRecord {
+    FILE* stream;
+    bool lastWasWrite;  // update streams need a seek between writing and reading
+};
+
+std::unordered_map<int32_t, FileRecord> g_Files;
+int32_t g_NextFileHandle = 1;
+
+unsigned char LowerAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool NameExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// All names in a folder except "." and "..", unsorted; empty when it cannot be read.
+std::vector<std::string> RawListing(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        names.push_back(std::move(name));
+    }
+    closedir(d);
+    return names;
+}
+
+// "*" matches any run of bytes; every other byte matches itself regardless of ASCII case.
+bool WildcardMatch(const std::string& name, const std::string& pattern) {
+    size_t n = 0, p = 0;
+    size_t starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   LowerAscii(static_cast<unsigned char>(pattern[p])) ==
+                       LowerAscii(static_cast<unsigned char>(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+FileRecord* FindFile(int32_t file) {
+    auto it = g_Files.find(file);
+    return it == g_Files.end() ? nullptr : &it->second;
+}
+
+void PrepareForRead(FileRecord& r) {
+    if (r.lastWasWrite) {
+        std::fseek(r.stream, 0, SEEK_CUR);
+        r.lastWasWrite = false;
+    }
+}
+
+int32_t Register(FILE* stream) {
+    // A folder opens fine for reading on POSIX but is no text file.
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(stream);
+        return 0;
+    }
+    int32_t handle = g_NextFileHandle;
+    while (handle <= 0 || g_Files.count(handle)) handle = (handle <= 0) ? 1 : handle + 1;
+    g_NextFileHandle = (handle == INT32_MAX) ? 1 : handle + 1;
+    g_Files[handle] = FileRecord{stream, false};
+    return handle;
+}
+
+}  // namespace
+
+std::string PfResolvePath(const std::string& path) {
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p.empty() || NameExists(p)) return p;
+
+    std::string out;
+    size_t i = 0;
+    if (p[0] == '/') {
+        out = "/";
+        i = 1;
+    }
+    bool lost = false;  // once a component matches nothing, the rest is kept as written
+    while (true) {
+        size_t j = p.find('/', i);
+        bool last = (j == std::string::npos);
+        if (last) j = p.size();
+        std::string comp = p.substr(i, j - i);
+        if (comp.empty() || comp == "." || comp == ".." || lost) {
+            out += comp;
+        } else if (NameExists(out + comp)) {
+            out += comp;
+        } else {
+            std::vector<std::string> names = RawListing(out);
+            std::sort(names.begin(), names.end());
+            auto hit = std::find_if(names.begin(), names.end(),
+                                    [&](const std::string& n) { return EqualNoCase(n, comp); });
+            if (hit != names.end()) {
+                out += *hit;
+            } else {
+                out += comp;
+                lost = true;
+            }
+        }
+        if (last) break;
+        out += '/';
+        i = j + 1;
+    }
+    return out;
+}
+
+void PfFilesStart() {}
+
+void PfFilesShutdown() {
+    for (auto& entry : g_Files) std::fclose(entry.second.stream);
+    g_Files.clear();
+}
+
+int32_t PfFileOpenRead(const std::string& path) {
+    if (path.empty()) return 0;
+    FILE* f = std::fopen(PfResolvePath(path).c_str(), "rb");
+    return f ? Register(f) : 0;
+}
+
+int32_t PfFileOpenAppend(const std::string& path) {
+    if (path.empty()) return 0;
+    // "a+" reads from the start, creates a missing file and sends every write to the end.
+    FILE* f = std::fopen(PfResolvePath(path).c_str(), "a+b");
+    return f ? Register(f) : 0;
+}
+
+std::string PfFileReadLine(int32_t file) {
+    std::string line;
+    FileRecord* r = FindFile(file);
+    if (!r) return line;
+    PrepareForRead(*r);
+    FILE* f = r->stream;
+    int c;
+    while ((c = getc_unlocked(f)) != EOF) {
+        if (c == '\n' || c == '\0') break;
+        if (c == '\r') {
+            int next = getc_unlocked(f);
+            if (next != '\n' && next != EOF) ungetc(next, f);
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+int32_t PfFileEof(int32_t file) {
+    FileRecord* r = FindFile(file);
+    if (!r) return 1;  // a loop reading a bad handle must still end
+    PrepareForRead(*r);
+    int c = getc_unlocked(r->stream);
+    if (c == EOF) {
+        std::clearerr(r->stream);
+        return 1;
+    }
+    ungetc(c, r->stream);
+    return 0;
+}
+
+void PfFileWriteLine(int32_t file, const std::string& text) {
+    FileRecord* r = FindFile(file);
+    if (!r) return;
+    if (!r->lastWasWrite) {
+        std::fseek(r->stream, 0, SEEK_CUR);
+        r->lastWasWrite = true;
+    }
+    std::fwrite(text.data(), 1, text.size(), r->stream);
+    std::fwrite("\r\n", 1, 2, r->stream);
+    // Logs are written just before the program ends on a fault: keep them on disk.
+    std::fflush(r->stream);
+}
+
+void PfFileClose(int32_t file) {
+    auto it = g_Files.find(file);
+    if (it == g_Files.end()) return;
+    std::fclose(it->second.stream);
+    g_Files.erase(it);
+}
+
+std::string PfWorkingFolder() {
+    std::vector<char> buf(4096);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE || buf.size() > (1u << 20)) return "./";
+        buf.resize(buf.size() * 2);
+    }
+    std::string dir = buf.data();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::vector<std::string> PfListFolder(const std::string& folder, const std::string& pattern) {
+    std::string dir = PfResolvePath(folder);
+    if (dir.empty()) dir = ".";
+    if (dir.back() != '/') dir += '/';
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == ".." || !WildcardMatch(name, pattern)) continue;
+        bool keep = (e->d_type == DT_REG || e->d_type == DT_DIR);
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st;
+            keep = stat((dir + name).c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+        }
+        if (keep) names.push_back(std::move(name));
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}

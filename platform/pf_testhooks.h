@@ -1,0 +1,7 @@
+// Hooks that let tests reach states a normal run only reaches after a long time.
+#pragma once
+#include <cstdint>
+
+// Adds a fixed offset to every later PfClock reading (wrapping like the clock itself),
+// so a test can run the clock across its wrap from INT32_MAX to INT32_MIN.
+void PfClockSetOffsetForTest(int32_t offset);
