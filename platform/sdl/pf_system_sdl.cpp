@@ -1,0 +1,87 @@
+// Message boxes, local time, the millisecond clock and sleeping through SDL2.
+#include "pf_system.h"
+#include "pf_testhooks.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/time.h>
+
+namespace {
+
+uint32_t g_ClockOffset = 0;
+
+// Engine texts are 8-bit Latin-1; the box wants UTF-8.
+std::string Latin1ToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// Headless drivers (and a machine without any display) have nobody to click OK, so a
+// box there would either fail or wait forever.
+bool BoxCanBeShown() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+                   SDL_strcasecmp(driver, "evdev") == 0))
+        return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetNumVideoDisplays() < 1) return false;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+void PfClockSetOffsetForTest(int32_t offset) { g_ClockOffset = static_cast<uint32_t>(offset); }
+
+void PfSystemStart() {
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    // Video belongs to the screen, which also starts it when it opens; starting it
+    // here gives the window events from the first pass. No display is no failure.
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    PfRandomSeed(static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec));
+}
+
+void PfSystemShutdown() { SDL_Quit(); }
+
+void PfMessageBox(const std::string& title, const std::string& text) {
+    if (BoxCanBeShown()) {
+        SDL_Window* parent = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetKeyboardFocus() : nullptr;
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Latin1ToUtf8(title).c_str(),
+                                     Latin1ToUtf8(text).c_str(), parent) == 0)
+            return;
+    }
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
+PfDateTime PfLocalTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm;
+    std::memset(&tm, 0, sizeof tm);
+    localtime_r(&now, &tm);
+    return PfDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+int32_t PfClock() {
+    // Unsigned arithmetic wraps by definition; the conversion back is modular in C++20.
+    return static_cast<int32_t>(static_cast<uint32_t>(SDL_GetTicks()) + g_ClockOffset);
+}
+
+void PfSleep(int32_t milliseconds) {
+    if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(milliseconds));
+}
