@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# One entry point for people and CI:
+#   tools/tessara.sh run   installs what is missing, builds the engine and runs the demo world
+#   tools/tessara.sh test  installs what is missing, builds and runs every test
+# Safe to run again: packages already present are not touched and builds are incremental.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here"
+
+packages=(
+  build-essential cmake ninja-build pkg-config ccache
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
+  libgl1-mesa-dri libegl-mesa0
+)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps python3)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build folder, extra cmake options...
+  local dir=$1
+  shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja "$@"
+  fi
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+  run)
+    install_missing "${packages[@]}"
+    build build/release -DCMAKE_BUILD_TYPE=Release -DTESSARA_TESTS=OFF -DTESSARA_BENCH=OFF
+    cd world
+    exec ../build/release/tessara
+    ;;
+  test)
+    install_missing "${packages[@]}" "${test_packages[@]}"
+    status=0
+    build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARA_BENCH=ON
+    echo "== Tests =="
+    ctest --test-dir build/test -j "$jobs" --output-on-failure || status=1
+    echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+    build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSARA_SANITIZE=ON -DTESSARA_BENCH=OFF
+    # The graphics and sound stacks keep allocations until exit that are not leaks of ours.
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
+    exit $status
+    ;;
+  *)
+    echo "usage: tools/tessara.sh run|test" >&2
+    exit 2
+    ;;
+esac
