@@ -1,0 +1,338 @@
+// Engine core on the recording double: configuration and codecs files, system texts,
+// the warning and fault logs, the frame node's 2D layer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "DDD_NODE.h"
+#include "ENV.h"
+#include "double/pf_double.h"
+#include "pf_system.h"
+#include "systemcore.h"
+#include "test_support.h"
+
+namespace {
+
+struct EndProgramCalled : std::runtime_error {
+    EndProgramCalled() : std::runtime_error("EndProgram") {}
+};
+void ThrowInsteadOfEnding() { throw EndProgramCalled(); }
+
+struct CoreFixture : ::testing::Test {
+    TempDir dir;
+    std::string oldCwd;
+    void SetUp() override {
+        char buffer[4096];
+        oldCwd = getcwd(buffer, sizeof buffer) ? buffer : "/";
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        PfDoubleReset();
+        SetStartValues();
+        EndProgramOverride = ThrowInsteadOfEnding;
+    }
+    void TearDown() override {
+        EndProgramOverride = nullptr;
+        (void)chdir(oldCwd.c_str());
+    }
+    void WriteConfig(const std::string& bytes) { dir.write("CORE/ini.crc", bytes); }
+};
+
+struct ConfigCase {
+    const char* name;
+    std::string file;
+    std::function<void()> check;
+};
+
+TEST_F(CoreFixture, ConfigurationEdgeCases) {
+    const std::vector<ConfigCase> cases = {
+        {"later pair wins", CrLfLines({"GFX", "a\\", "GFX", "b\\"}), [] { EXPECT_EQ(GFX, "b\\"); }},
+        {"odd line count gives the last key an empty value", CrLfLines({"SIMCORE", "lv\\", "VERSION"}),
+         [] {
+             EXPECT_EQ(SIMCORE, "lv\\");
+             EXPECT_EQ(VERSION, "");
+         }},
+        {"key in lower case is skipped with its value", CrLfLines({"gfx", "x\\", "SIMCORE", "s"}),
+         [] {
+             EXPECT_EQ(GFX, "");
+             EXPECT_EQ(SIMCORE, "s");
+         }},
+        {"key with a trailing space is skipped", CrLfLines({"GFX ", "x\\"}), [] { EXPECT_EQ(GFX, ""); }},
+        {"value keeps its spaces", CrLfLines({"GFX", " gfx\\ "}), [] { EXPECT_EQ(GFX, " gfx\\ "); }},
+        {"MATRIXSIZE 1000 is capped", CrLfLines({"MATRIXSIZE", "1000"}), [] { EXPECT_EQ(MATRIXSIZE, 256); }},
+        {"MATRIXSIZE -3 is kept", CrLfLines({"MATRIXSIZE", "-3"}), [] { EXPECT_EQ(MATRIXSIZE, -3); }},
+        {"MULTITASK 500", CrLfLines({"MULTITASK", "500"}),
+         [] {
+             EXPECT_EQ(MultitaskDelay, 127);
+             EXPECT_EQ(MultitaskConfigured, 127);
+         }},
+        {"MULTITASK -5", CrLfLines({"MULTITASK", "-5"}),
+         [] {
+             EXPECT_EQ(MultitaskDelay, 0);
+             EXPECT_EQ(MultitaskConfigured, 0);
+         }},
+        {"MULTITASK 20", CrLfLines({"MULTITASK", "20"}),
+         [] {
+             EXPECT_EQ(MultitaskDelay, 20);
+             EXPECT_EQ(MultitaskConfigured, 20);
+         }},
+        {"GRIDSIZE reads as an integer", CrLfLines({"GRIDSIZE", "32.7", "SOURCEWIDTH", "1024.5"}),
+         [] {
+             EXPECT_EQ(AreaWidth, 32.0f);
+             EXPECT_EQ(AreaHeight, 32.0f);
+             EXPECT_EQ(SOURCEWIDTH, 1024.5f);
+         }},
+        {"APPENTRY 3 sets the requested level", CrLfLines({"APPENTRY", "3"}),
+         [] {
+             EXPECT_EQ(APPENTRY, 3);
+             EXPECT_EQ(RequestedLevel, 3);
+         }},
+        {"APPENTRY absent", CrLfLines({"GFX", "g\\"}),
+         [] {
+             EXPECT_EQ(APPENTRY, 0);
+             EXPECT_EQ(RequestedLevel, 0);
+         }},
+        {"8-bit flags keep the low byte", CrLfLines({"PIP", "256", "USRSCROLL", "255", "APPSMOOTH", "200"}),
+         [] {
+             EXPECT_EQ(PIP, 0);
+             EXPECT_EQ(USRSCROLL, -1);
+             EXPECT_EQ(APPSMOOTH, -56);
+         }},
+        {"LF, CR and NUL end lines too", std::string("GFX\nlf\\\rSIMCORE\rcr") + '\0' + "VERSION\r\nv1",
+         [] {
+             EXPECT_EQ(GFX, "lf\\");
+             EXPECT_EQ(SIMCORE, "cr");
+             EXPECT_EQ(VERSION, "v1");
+         }},
+        {"blank line shifts the pairing", CrLfLines({"", "GFX", "x\\", "SIMCORE"}),
+         [] {
+             EXPECT_EQ(GFX, "");
+             EXPECT_EQ(SIMCORE, "");
+         }},
+        {"malformed numbers read as 0 or their leading digits",
+         CrLfLines({"MAXOBJECTS", "12abc", "MAXANIMFRAMES", "abc", "SOURCEHEIGHT", "x"}),
+         [] {
+             EXPECT_EQ(MAXOBJECTS, 12);
+             EXPECT_EQ(MAXANIMFRAMES, 0);
+             EXPECT_EQ(SOURCEHEIGHT, 0.0f);
+         }},
+        {"start values stay for absent keys", CrLfLines({"GFX", "g\\"}),
+         [] {
+             EXPECT_EQ(SOURCEWIDTH, 1.0f);
+             EXPECT_EQ(SOURCEHEIGHT, 1.0f);
+             EXPECT_EQ(VERSION, "VERSION INFO MISSING");
+             EXPECT_EQ(ERRORPATH, CorePath);
+             EXPECT_EQ(WARNINGS, CorePath);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStartValues();
+        WriteConfig(c.file);
+        ReadConfiguration();
+        c.check();
+    }
+}
+
+TEST_F(CoreFixture, CodecsFileIsReadAsFourLineRecords) {
+    std::string codecs = dir.write("codecs.txt", CrLfLines({"GFXCODEC", "-", ".png", "-", "SOUNDCODEC", "-", ".ogg",
+                                                           "-", "MUSICCODEC", "-", ".mid", "-"}));
+    WriteConfig(CrLfLines({"CODECS", codecs}));
+    ReadConfiguration();
+    EXPECT_EQ(GFXCODEC, ".png");
+    EXPECT_EQ(SOUNDCODEC, ".ogg");
+    EXPECT_EQ(MUSICCODEC, ".mid");
+
+    // Written as plain pairs, the file is misread: the first key takes the second key
+    // line as its value.
+    SetStartValues();
+    WriteWholeFile(codecs, CrLfLines({"GFXCODEC", ".png", "SOUNDCODEC", ".ogg"}));
+    ReadConfiguration();
+    EXPECT_EQ(GFXCODEC, "SOUNDCODEC");
+    EXPECT_EQ(SOUNDCODEC, "");
+
+    // A missing codecs file is ignored.
+    SetStartValues();
+    WriteConfig(CrLfLines({"CODECS", dir.path() + "none.txt"}));
+    ReadConfiguration();
+    EXPECT_EQ(GFXCODEC, "");
+}
+
+TEST_F(CoreFixture, MissingConfigurationShowsTheTwoBoxesWithAnEmptyText) {
+    EXPECT_THROW(ReadConfiguration(), EndProgramCalled);
+    auto boxes = PfDoubleCalls("MessageBox");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "TESSARA_CORE ERROR:\n");
+    EXPECT_EQ(boxes[1].text, "TESSARA_CORE INFO\nSorry,Dear User: TESSARA has to quit, because of the error");
+}
+
+TEST_F(CoreFixture, MaxObjectsOutsideTheTablesIsRefusedWithAClearMessage) {
+    for (const char* value : {"-1", "99999999"}) {
+        SCOPED_TRACE(value);
+        PfDoubleReset();
+        SetStartValues();
+        WriteConfig(CrLfLines({"MAXOBJECTS", value}));
+        EXPECT_THROW(ReadConfiguration(), EndProgramCalled);
+        auto boxes = PfDoubleCalls("MessageBox");
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[0].text.find("MAXOBJECTS " + std::string(value)), std::string::npos) << boxes[0].text;
+    }
+}
+
+TEST_F(CoreFixture, SystemTextsFillTheErrorTable) {
+    std::string texts = dir.write("texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "first", "#ERROR_INIT_INIT",
+                                                         "init", "#UNKNOWN_KEY", "x", "#ERROR_OPEN_WORLD_SCREEN",
+                                                         "no screen"}));
+    SYSTEMTEXT = texts;
+    ReadSystemTexts();
+    EXPECT_EQ(ErrorTexts[7], "no screen");
+    EXPECT_EQ(ErrorTexts[5], "init");
+    EXPECT_EQ(ErrorTexts[0], "");
+    EXPECT_EQ(ErrorTexts.size(), 11u);
+
+    EXPECT_THROW(SystemError(7), EndProgramCalled);
+    auto boxes = PfDoubleCalls("MessageBox");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "TESSARA_CORE ERROR:\nno screen");
+
+    SYSTEMTEXT = dir.path() + "missing.txt";
+    EXPECT_THROW(ReadSystemTexts(), EndProgramCalled);
+}
+
+TEST_F(CoreFixture, WarningBlocksAreAppendedWithCrLfAndTheDate) {
+    WARNINGS = dir.path() + "warnings.log";
+    WriteWholeFile(WARNINGS, "older run\r\n");
+    PfDoubleSetLocalTime({2024, 3, 5, 7, 8, 9});
+    WriteWarning("COULD NOT FIND SOUND:a");
+    PfDoubleSetLocalTime({2025, 12, 31, 23, 59, 58});
+    WriteWarning("second");
+    const std::string frame = "####### WARNING ######### WARNING ######## WARNING ########";
+    std::string expected = "older run\r\n" +
+                           CrLfLines({frame, "", "TESSARA WARNING:DATE:2024,03,05  TIME:07:08:09",
+                                      "COULD NOT FIND SOUND:a", "", frame, ""}) +
+                           CrLfLines({frame, "", "TESSARA WARNING:DATE:2025,12,31  TIME:23:59:58", "second", "",
+                                      frame, ""});
+    EXPECT_EQ(ReadWholeFile(WARNINGS), expected);
+
+    // Unset (the core folder itself) or unwritable: dropped silently.
+    WARNINGS = CorePath;
+    dir.write("CORE/x", "");
+    WriteWarning("lost");
+    WARNINGS = "";
+    WriteWarning("lost");
+}
+
+// A real fault inside a guarded pass reaches the fault handler, which writes the nine-line
+// report and ends the program.
+static void FaultingPass() {
+#define FAULT_MODULE "SGFXCORE"
+    FAULT_MARK();
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+#undef FAULT_MODULE
+}
+
+TEST_F(CoreFixture, FaultReportHasNineLinesNamingModuleAndLine) {
+    ERRORPATH = dir.path() + "errors.log";
+    WriteWholeFile(ERRORPATH, "earlier\r\n");
+    PfFaultStart();
+    PfFaultInstall(FaultHandler);
+    EXPECT_THROW(PfFaultGuard(FaultingPass), EndProgramCalled);
+    PfFaultShutdown();
+    std::string log = ReadWholeFile(ERRORPATH);
+    const std::string frame =
+        "####### SORRY ######### SORRY ######## SORRY ######## SORRY ######## SORRY ###### SORRY ######";
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t p; (p = log.find("\r\n", start)) != std::string::npos; start = p + 2)
+        lines.push_back(log.substr(start, p - start));
+    EXPECT_EQ(start, log.size()) << "every line ends with CR LF";
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "earlier");
+    EXPECT_EQ(lines[1], frame);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "TESSARA ERROR HANDLER: ERROR DATE:2024,03,05  TIME:07:08:09");
+    EXPECT_NE(lines[4].find("ACCESS VIOLATION"), std::string::npos) << lines[4];
+    EXPECT_EQ(lines[5].rfind("Module:SGFXCORE AT LINE:", 0), 0u) << lines[5];
+    EXPECT_GT(std::stoi(lines[5].substr(24)), 0);
+    EXPECT_EQ(lines[6], "FATAL ERROR,CAN NOT CONTINUE TESSARA_CORE, PLEASE CONTACT DEVELOPER");
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], frame);
+    EXPECT_EQ(lines[9], "");
+    EXPECT_EQ(PfDoubleCount("MessageBox"), 0u);
+}
+
+TEST(NumberReading, IntegerDecimalAndByteRules) {
+    struct IntCase {
+        const char* text;
+        int32_t value;
+    } ints[] = {{" \t-12x", -12}, {"+7", 7}, {"abc", 0}, {"", 0}, {"- 5", 0}, {"99999999999", INT32_MAX},
+                {"-99999999999", INT32_MIN}, {"3.9", 3}};
+    for (const auto& c : ints) EXPECT_EQ(ReadInteger(c.text), c.value) << c.text;
+    struct DecCase {
+        const char* text;
+        float value;
+    } decs[] = {{"1.5", 1.5f}, {" -2.25e1x", -22.5f}, {".5", 0.5f}, {"5.", 5.0f}, {"x1", 0.0f}, {"nan", 0.0f},
+                {"inf", 0.0f}, {"0x10", 0.0f}, {"1e999", 3.40282347e38f}, {"1e", 1.0f}};
+    for (const auto& c : decs) EXPECT_EQ(ReadDecimal(c.text), c.value) << c.text;
+    EXPECT_EQ(LowByte(256), 0);
+    EXPECT_EQ(LowByte(255), -1);
+    EXPECT_EQ(LowByte(265), 9);
+    EXPECT_EQ(RoundToInt32(2.5), 2);
+    EXPECT_EQ(RoundToInt32(3.5), 4);
+    EXPECT_EQ(RoundToInt32(-2.5), -2);
+    EXPECT_EQ(RoundToInt32(1e30), INT32_MAX);
+    EXPECT_EQ(CeilToInt32(0.1), 1);
+}
+
+TEST_F(CoreFixture, OutputStageDrawsBannerAndBottomBar) {
+    ScreenWidth = DesktopWidth = 800;
+    ScreenHeight = DesktopHeight = 600;
+    SIMCORE = "LEVELS\\";
+    APPENTRY = 2;
+    PfRandomSeed(1);
+    OutputStage();
+    auto texts = PfDoubleCalls("Text");
+    ASSERT_EQ(texts.size() <= 502u, true);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back().text, "MISSING CONNECTION TO LEVELS\\LVL2.dll");
+    EXPECT_EQ(texts.back().a, 200);
+    EXPECT_EQ(texts.back().b, 165);
+    for (const auto& t : texts) EXPECT_EQ(t.rgb, PfRgb(0, 150, 0));
+    auto boxes = PfDoubleCalls("Box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].a, 0);
+    EXPECT_EQ(boxes[0].b, 599);
+    EXPECT_EQ(boxes[0].c, 800);
+    EXPECT_EQ(boxes[0].d, 1);
+    EXPECT_EQ(boxes[0].rgb, PfRgb(1, 1, 1));
+    EXPECT_EQ(boxes[0].e, 1);
+
+    // With two types loaded and the level file found, no banner.
+    PfDoubleReset();
+    LastTypeIndex = 1;
+    OutputStage();
+    EXPECT_EQ(PfDoubleCount("Text"), 0u);
+    EXPECT_EQ(PfDoubleCount("Box"), 1u);
+    // A missing level file brings it back for good.
+    LevelFileMissing = 1;
+    OutputStage();
+    EXPECT_GT(PfDoubleCount("Text"), 0u);
+}
+
+TEST_F(CoreFixture, FrameNodeFlipsThenSleepsTheDelay) {
+    MultitaskDelay = 10;
+    LastTypeIndex = 1;
+    RunFrameNode();
+    std::vector<std::string> ops;
+    for (const auto& c : g_PfCalls)
+        if (c.op == "BeginScene" || c.op == "EndScene" || c.op == "2DBegin" || c.op == "Flip" || c.op == "Sleep")
+            ops.push_back(c.op + (c.op == "Sleep" || c.op == "Flip" ? std::to_string(c.a) : ""));
+    EXPECT_EQ(ops, (std::vector<std::string>{"BeginScene", "EndScene", "2DBegin", "Flip1", "Sleep10"}));
+    PfDoubleReset();
+    MultitaskDelay = 0;
+    RunFrameNode();
+    EXPECT_EQ(PfDoubleCount("Sleep"), 0u);
+}
+
+}  // namespace

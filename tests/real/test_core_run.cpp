@@ -1,0 +1,201 @@
+// The engine core on the real backend: the real binary's three ways of ending, the first
+// frame's banner and bottom bar in the pixels, and the quit keys through SDL events.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "ENV.h"
+#include "TESSARA.h"
+#include "pf_graphics.h"
+#include "pf_input.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "systemcore.h"
+#include "test_support.h"
+
+namespace {
+
+std::string TessaraBinary() {
+    const char* dir = std::getenv("TESSARA_TEST_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/tessara";
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;
+};
+
+// Runs the engine binary in a folder with extra environment settings; standard error is
+// captured, standard input is empty. Stops it after `seconds`.
+RunResult RunTessara(const std::string& folder, const std::vector<std::string>& env, int seconds = 20) {
+    std::string errFile = folder + "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(101);
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        FILE* err = freopen(errFile.c_str(), "w", stderr);
+        FILE* in = freopen("/dev/null", "r", stdin);
+        (void)err;
+        (void)in;
+        alarm(static_cast<unsigned>(seconds));
+        std::string bin = TessaraBinary();
+        execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+        _exit(102);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    r.errors = ReadWholeFile(errFile);
+    return r;
+}
+
+const char* const InfoBox = "TESSARA_CORE INFO: Sorry,Dear User: TESSARA has to quit, because of the error";
+
+// A world folder with a configuration and system texts but no content.
+void WriteEmptyWorld(const TempDir& dir, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> config = {"SYSTEMTEXT", "CORE\\texts.txt", "SIMCORE", "LEVELS\\", "APPENTRY", "2",
+                                       "MAXOBJECTS", "10", "ERRORPATH", "CORE\\errors.log"};
+    config.insert(config.end(), extra.begin(), extra.end());
+    dir.write("CORE/ini.crc", CrLfLines(config));
+    dir.write("CORE/texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "THE WORLD SCREEN COULD NOT BE OPENED"}));
+}
+
+TEST(CoreBinary, MissingConfigurationEndsWithBothBoxesAndExitCodeZero) {
+    TempDir dir;
+    RunResult r = RunTessara(dir.path(), {});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: \n"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find(InfoBox), std::string::npos) << r.errors;
+}
+
+TEST(CoreBinary, MissingSystemTextsEndLikeAMissingConfiguration) {
+    TempDir dir;
+    dir.write("CORE/ini.crc", CrLfLines({"SYSTEMTEXT", "CORE\\none.txt"}));
+    RunResult r = RunTessara(dir.path(), {});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.errors.find(InfoBox), std::string::npos) << r.errors;
+}
+
+TEST(CoreBinary, ScreenThatCannotOpenShowsItsSystemText) {
+    TempDir dir;
+    WriteEmptyWorld(dir);
+    RunResult r = RunTessara(dir.path(), {"SDL_VIDEODRIVER=no-such-driver"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: THE WORLD SCREEN COULD NOT BE OPENED"), std::string::npos)
+        << r.errors;
+    EXPECT_NE(r.errors.find(InfoBox), std::string::npos) << r.errors;
+}
+
+// In-process runs: start-up in a temporary world folder.
+struct CoreRun : ::testing::Test {
+    TempDir dir;
+    std::string oldCwd;
+    void SetUp() override {
+        char buffer[4096];
+        oldCwd = getcwd(buffer, sizeof buffer) ? buffer : "/";
+    }
+    void TearDown() override {
+        PfCloseScreen();
+        PfSprites3DShutdown();
+        PfSpritesShutdown();
+        PfSoundShutdown();
+        PfInputShutdown();
+        (void)chdir(oldCwd.c_str());
+    }
+    void StartIn(const std::vector<std::string>& extra = {}) {
+        WriteEmptyWorld(dir, extra);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        PfSetDesktopOverride(320, 200);
+        StartUp();
+        ASSERT_NE(ScreenOpened, 0);
+    }
+    static void Key(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(CoreRun, FirstFramesShowTheBannerOverRandomCharactersAndTheBottomBar) {
+    StartIn();
+    EXPECT_EQ(ScreenWidth, 320.0f);
+    EXPECT_EQ(ScreenHeight, 200.0f);
+    EXPECT_TRUE(MainLoopPass());
+    EXPECT_TRUE(MainLoopPass());
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(PfReadPixels(0, 0, 320, 200, px));
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] & 0xFFFFFFu; };
+    // The bottom bar: one near-black row.
+    for (int x = 0; x < 320; x += 7) EXPECT_EQ(at(x, 199), 0x010101u) << x;
+    // Green text pixels on the banner's line, which starts at (80, 55).
+    int bannerGreen = 0, elsewhereGreen = 0;
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < 320; ++x) {
+            uint32_t c = at(x, y);
+            bool green = (c >> 16) == 0 && ((c >> 8) & 0xFF) > 60 && (c & 0xFF) == 0;
+            if (!green) continue;
+            if (y >= 55 && y < 72 && x >= 80) ++bannerGreen;
+            else ++elsewhereGreen;
+        }
+    EXPECT_GT(bannerGreen, 150) << "the banner text";
+    EXPECT_GT(elsewhereGreen, 100) << "the random characters";
+    EXPECT_EQ(LevelFileMissing, 1);
+}
+
+TEST_F(CoreRun, QuitNeedsEscapeAndLeftAltTogether) {
+    StartIn();
+    Key(SDL_SCANCODE_ESCAPE, true);
+    EXPECT_TRUE(MainLoopPass());  // reads Escape
+    EXPECT_TRUE(MainLoopPass());  // Escape alone keeps running
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Key(SDL_SCANCODE_LALT, true);
+    EXPECT_TRUE(MainLoopPass());
+    EXPECT_TRUE(MainLoopPass());  // Left Alt alone keeps running
+    Key(SDL_SCANCODE_ESCAPE, true);
+    EXPECT_TRUE(MainLoopPass());  // both are read in this pass...
+    EXPECT_FALSE(MainLoopPass());  // ...and end the loop at the start of the next
+    EXPECT_EQ(QuitRequested, 1);
+}
+
+static void FaultInPass() {
+#define FAULT_MODULE "FWORLD"
+    FAULT_MARK();
+    volatile int zero = 0;
+    volatile int x = 7 / zero;
+    (void)x;
+#undef FAULT_MODULE
+}
+
+TEST(CoreFault, FaultInAGuardedPassWritesTheReportAndExitsWithZero) {
+    TempDir dir;
+    WriteEmptyWorld(dir);
+    std::string log = dir.path() + "CORE/errors.log";
+    // The child process reads the configuration and faults inside a guarded pass, as the
+    // main loop runs every pass; it must end through the fault handler with code 0.
+    EXPECT_EXIT(
+        {
+            if (chdir(dir.path().c_str()) != 0) std::abort();
+            PfSystemStart();
+            PfFaultStart();
+            SetStartValues();
+            ReadConfiguration();
+            PfFaultInstall(FaultHandler);
+            PfFaultGuard(FaultInPass);
+            std::abort();
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string text = ReadWholeFile(log);
+    EXPECT_NE(text.find("DIVISION BY ZERO"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nModule:FWORLD AT LINE:"), std::string::npos) << text;
+    size_t lines = 0;
+    for (size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+    EXPECT_EQ(lines, 9u);
+}
+
+}  // namespace
