@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The real binary under Xvfb: it opens full screen at the X screen's size, keeps running
+# on Escape alone and Left Alt alone, and ends with exit code 0 on both together.
+set -u
+bin=$1
+work=$(mktemp -d)
+trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+
+for n in $(seq 90 140); do
+  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
+done
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+
+mkdir -p "$work/CORE"
+printf 'SYSTEMTEXT\r\nCORE\\texts.txt\r\nMAXOBJECTS\r\n10\r\n' > "$work/CORE/ini.crc"
+printf '#ERROR_OPEN_WORLD_SCREEN\r\nNO SCREEN\r\n' > "$work/CORE/texts.txt"
+
+cd "$work"
+env -u SDL_VIDEODRIVER DISPLAY="$display" SDL_AUDIODRIVER=dummy "$bin" 2>"$work/err.txt" &
+pid=$!
+export DISPLAY=$display
+
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name "TESSARA GAME ENGINE" 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+fail() { echo "FAIL: $*"; cat "$work/err.txt"; kill $pid 2>/dev/null; exit 1; }
+[ -n "$win" ] || fail "no window appeared"
+sleep 0.5
+geometry=$(xdotool getwindowgeometry "$win" | grep Geometry | awk '{print $2}')
+[ "$geometry" = "800x600" ] || fail "window is $geometry, not the screen's 800x600"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+
+xdotool key --delay 100 Escape; sleep 0.5
+kill -0 $pid 2>/dev/null || fail "Escape alone ended the program"
+xdotool key --delay 100 Alt_L; sleep 0.5
+kill -0 $pid 2>/dev/null || fail "Left Alt alone ended the program"
+xdotool keydown Alt_L; sleep 0.2; xdotool keydown Escape; sleep 0.5; xdotool keyup Escape keyup Alt_L
+
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "Escape + Left Alt did not end the program"
+wait $pid
+code=$?
+[ $code -eq 0 ] || fail "exit code $code"
+echo "quit keys: ok"
