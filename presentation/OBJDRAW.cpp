@@ -1,10 +1,177 @@
 #define FAULT_MODULE "OBJDRAW"
 #include "OBJDRAW.h"
 
-int32_t SelectBlending(int32_t) { return 0; }
-int32_t ParsePostEffect(const std::string&) { return 0; }
-int32_t DrawObject(int32_t) { return 0; }
-int32_t PresentObject(int32_t) { return 0; }
-int32_t PlayObjectSound(int32_t) { return 0; }
-int32_t DrawMirror(int32_t) { return 0; }
-int32_t CountDownLifeTime(int32_t) { return 0; }
+#include "ENV.h"
+#include "pf_graphics.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "systemcore.h"
+
+// Indices come from the world frame's loops, but tests and other modules call these
+// directly too: an index outside the table is ignored rather than trusted.
+static WorldObject* ObjectAt(int32_t object) {
+    if (object < 0 || static_cast<size_t>(object) >= Objects.size()) return nullptr;
+    return &Objects[static_cast<size_t>(object)];
+}
+
+int32_t SelectBlending(int32_t object) {
+    FAULT_MARK();
+    WorldObject* o = ObjectAt(object);
+    if (!o) return 0;
+    if (o->postEFFECT.empty()) {
+        PfSetBlend(5, 6);
+        return 0;
+    }
+    ParsePostEffect(o->postEFFECT);
+    // A factor of 0 means the text was not understood: the blending set for the
+    // previous object (or the frame's start) stays in force.
+    if (BlendSource != 0 && BlendDestination != 0) PfSetBlend(BlendSource, BlendDestination);
+    return 0;
+}
+
+int32_t ParsePostEffect(const std::string& text) {
+    FAULT_MARK();
+    const size_t x = text.find('x');
+    std::string first;
+    std::string second;
+    if (x == std::string::npos) {
+        second = text;
+    } else {
+        first = text.substr(0, x);
+        second = text.substr(x + 1);
+    }
+    if (!first.empty() && !second.empty()) {
+        BlendSource = LowByte(ReadInteger(first));
+        BlendDestination = LowByte(ReadInteger(second));
+    } else {
+        BlendSource = 0;
+        BlendDestination = 0;
+    }
+    return 0;
+}
+
+int32_t DrawObject(int32_t object) {
+    FAULT_MARK();
+    WorldObject* o = ObjectAt(object);
+    if (!o) return 0;
+    const float alpha = o->worldFTileTransparency - o->worldFTileFadeIn;
+    // Not clamped: the sprite service keeps only the low 8 bits.
+    const int32_t opacity = RoundToInt32(alpha);
+
+    if (o->IsActive > 0 && OverviewMode == 1) {
+        PfSpriteDraw(o->CurrentSprite, RoundToInt32(o->MapX * OverviewZoomX), RoundToInt32(o->MapY * OverviewZoomY),
+                     opacity);
+    }
+    // A full-screen picture is part of every frame, whatever its state and the view.
+    if (o->worldFStretch == 1) PfSpriteDraw(o->CurrentSprite, 0, 0, opacity);
+    if (o->IsInScreen == 1 && o->IsActive > 0 && OverviewMode == 0 && o->worldFStretch == 0) {
+        PfSpriteDraw(o->CurrentSprite, RoundToInt32(o->MapX + MatrixOffsetX), RoundToInt32(o->MapY + MatrixOffsetY),
+                     opacity);
+    }
+    return 0;
+}
+
+int32_t PresentObject(int32_t object) {
+    FAULT_MARK();
+    WorldObject* o = ObjectAt(object);
+    if (!o) return 0;
+    o->CanMoveH = 1;
+    o->CanMoveV = 1;
+    if (o->worldFTileTouchTransparency != 0) o->worldFTileTransparency = static_cast<float>(o->TransparencyStart);
+    if (o->worldFTileTouchRotate != 0) {
+        // Both steps run: a spin smaller than one step overshoots and comes back, so it
+        // settles near zero instead of reaching it.
+        if (o->worldFTileRotate > 0.0f) o->worldFTileRotate += -0.05f;
+        if (o->worldFTileRotate < 0.0f) o->worldFTileRotate += 0.05f;
+    }
+    if (o->SoundIndex != 0 && OverviewMode == 0 &&
+        ClockLater(PfClock(), ClockAdd(o->worldFTileSoundDuration, o->SoundStartTime))) {
+        PlayObjectSound(object);
+    }
+    return 0;
+}
+
+int32_t PlayObjectSound(int32_t object) {
+    FAULT_MARK();
+    WorldObject* o = ObjectAt(object);
+    if (!o) return 0;
+    // Levels from 1000 up are title and menu screens: their objects stay silent.
+    if (CurrentLevel < 1000 && o->IsInScreen == 1 && PfSoundValid(o->SoundIndex)) {
+        PfSoundVolume(o->SoundIndex, o->worldFTileSoundVolume);
+        PfSoundPlay(o->SoundIndex, 0);
+        o->SoundStartTime = PfClock();
+    }
+    return 0;
+}
+
+namespace {
+struct MirrorRect {
+    float left, top, width, height;
+};
+}  // namespace
+
+// The screen strip a mirror copy is taken from, for the side named by the object.
+// False for a text that names no side.
+static bool MirrorRectangle(const std::string& side, float x, float y, float w, float h, MirrorRect& r) {
+    if (side == "LEFT") {
+        r = {x - w, y, 1.2f * w, h};
+    } else if (side == "RIGHT") {
+        r = {x + w, y, 1.2f * w, h};
+    } else if (side == "TOP") {
+        r = {x, y - h, w, 1.2f * h};
+    } else if (side == "DOWN") {
+        r = {x, y + h, w, 1.2f * h};
+    } else if (side == "FLOOR") {
+        r = {x, y, 1.1f * w, 1.1f * h};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int32_t DrawMirror(int32_t object) {
+    FAULT_MARK();
+    WorldObject* o = ObjectAt(object);
+    if (!o) return 0;
+    const float x = o->MapX + MatrixOffsetX;
+    const float y = o->MapY + MatrixOffsetY;
+    MirrorRect r;
+    if (!MirrorRectangle(o->worldFTileMirrorAt, x, y, o->Width, o->Height, r)) return 0;
+    if (o->worldFTileIsMirror <= 0) return 0;
+
+    // One pair of handles serves every mirror, so copies never pile up.
+    if (PfImageValid(MirrorImage)) PfImageFree(MirrorImage);
+    MirrorImage = PfImageFromScreen(RoundToInt32(r.left), RoundToInt32(r.top), RoundToInt32(r.width),
+                                    RoundToInt32(r.height));
+    PfImageSetTransparent(MirrorImage, 255, 255, 255);
+    if (PfSpriteValid(MirrorSprite)) PfSpriteFree(MirrorSprite);
+    MirrorSprite = 0;
+    if (PfImageValid(MirrorImage)) {
+        MirrorSprite = PfSpriteCreate(MirrorImage);
+        PfSpriteZoom(MirrorSprite, RoundToInt32(o->Width), RoundToInt32(o->Height));
+    }
+    if (OverviewMode == 0 && MirrorSprite != 0) {
+        PfSpriteDraw(MirrorSprite, RoundToInt32(x), RoundToInt32(y), o->worldFTileIsMirror);
+    }
+    return 0;
+}
+
+int32_t CountDownLifeTime(int32_t object) {
+    FAULT_MARK();
+    WorldObject* o = ObjectAt(object);
+    if (!o) return 0;
+    if (o->worldFTileLifeTime <= 0) return 0;
+    const int32_t now = PfClock();
+    // The stamp already holds the interval and the test adds it again, so after the
+    // first tick the ticks come two intervals apart.
+    if (!ClockLater(now, ClockAdd(o->LifeTimeStamp, o->worldFTileTimerMS))) return 0;
+    o->LifeTimeStamp = ClockAdd(now, o->worldFTileTimerMS);
+    o->worldFTileLifeTime -= 1;
+    if (o->worldFTileLifeTime < 1) {
+        o->IsActive = 0;
+        // The firing object may fire again once its shot is gone.
+        if (WorldObject* owner = ObjectAt(o->OwnerIndex)) owner->HasLiveShot = 0;
+        if (o->SoundIndex != 0) PfSoundStop(o->SoundIndex);
+    }
+    return 0;
+}

@@ -1,0 +1,483 @@
+// World frame, object drawing and effects on the recording double: what is drawn where,
+// which screen rectangles are copied, and the timed effects on a scripted clock.
+#include "ENV.h"
+#include "FWORLD.h"
+#include "OBJDRAW.h"
+#include "double/pf_double.h"
+#include "gui.h"
+#include "pf_graphics.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+struct PresWorld : ::testing::Test {
+    void SetUp() override {
+        PfDoubleReset();
+        SetStartValues();
+        ScreenWidth = DesktopWidth;
+        ScreenHeight = DesktopHeight;
+    }
+    // A sprite of the given size on a screen-copy image (the double needs no file).
+    static int32_t Sprite(int32_t w = 32, int32_t h = 32) {
+        const int32_t image = PfImageFromScreen(0, 0, w, h);
+        return PfSpriteCreate(image);
+    }
+    // An ordinary live object on screen, drawn with a fresh sprite.
+    static WorldObject& Place(int32_t i, float x, float y) {
+        if (Objects.size() <= static_cast<size_t>(i)) Objects.resize(static_cast<size_t>(i) + 1);
+        if (LastObjectIndex < i) LastObjectIndex = i;
+        WorldObject& o = Objects[static_cast<size_t>(i)];
+        o = WorldObject{};
+        o.CurrentSprite = Sprite();
+        o.MapX = x;
+        o.MapY = y;
+        o.Width = 32;
+        o.Height = 32;
+        o.IsActive = 1;
+        o.IsInScreen = 1;
+        o.IsFullyInScreen = 1;
+        o.worldFTileTransparency = 255;
+        return o;
+    }
+    static std::vector<PfCall> Calls(const std::string& op) { return PfDoubleCalls(op); }
+};
+
+TEST_F(PresWorld, PostEffectTextSplitsAtTheFirstLowerCaseX) {
+    struct Case {
+        const char* text;
+        int source, destination;
+    };
+    const Case cases[] = {
+        {"2x2", 2, 2},    {"5x6", 5, 6},      {" 7x 9", 7, 9},   {"2x3x4", 2, 3},   // second part reads up to the 2nd x
+        {"300x2", 44, 2}, {"-1x13", -1, 13},  {"ax2", 0, 2},     {"x2", 0, 0},      // low 8 bits; empty first part
+        {"2x", 0, 0},     {"22", 0, 0},       {"2X2", 0, 0},     {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        BlendSource = 99;
+        BlendDestination = 99;
+        ParsePostEffect(c.text);
+        EXPECT_EQ(BlendSource, c.source) << '"' << c.text << '"';
+        EXPECT_EQ(BlendDestination, c.destination) << '"' << c.text << '"';
+    }
+}
+
+TEST_F(PresWorld, BlendingIsSetOnlyForEmptyOrWellFormedEffects) {
+    const char* effects[] = {"", "2x2", "bad", "0x5", "2x", "9x10"};
+    LastObjectIndex = 5;
+    Objects.resize(6);
+    for (int i = 0; i < 6; ++i) Objects[static_cast<size_t>(i)].postEFFECT = effects[i];
+    g_PfCalls.clear();
+    for (int i = 0; i < 6; ++i) SelectBlending(i);
+    const std::vector<PfCall> blends = Calls("Blend");
+    ASSERT_EQ(blends.size(), 3u);
+    EXPECT_EQ(blends[0].a, 5);
+    EXPECT_EQ(blends[0].b, 6);
+    EXPECT_EQ(blends[1].a, 2);
+    EXPECT_EQ(blends[1].b, 2);
+    EXPECT_EQ(blends[2].a, 9);
+    EXPECT_EQ(blends[2].b, 10);
+}
+
+TEST_F(PresWorld, DrawObjectPlacesEachViewAndKeepsTheLowOpacityBits) {
+    struct Case {
+        const char* what;
+        int8_t active, inScreen, stretch, overview;
+        std::vector<std::pair<int32_t, int32_t>> draws;
+    };
+    MatrixOffsetX = 10.5f;  // 100.25 + 10.5 = 110.75 -> 111
+    MatrixOffsetY = -20.0f;
+    const Case cases[] = {
+        {"normal", 1, 1, 0, 0, {{111, 30}}},
+        {"off screen", 1, 0, 0, 0, {}},
+        {"hidden by flicker", -1, 1, 0, 0, {}},
+        {"inactive", 0, 1, 0, 0, {}},
+        {"overview, no offsets", 1, 0, 0, 1, {{20, 10}}},  // 100.25*0.2, 50*0.2
+        {"stretched while inactive", 0, 0, 1, 0, {{0, 0}}},
+        {"stretched in overview", 1, 1, 1, 1, {{20, 10}, {0, 0}}},
+        {"stretch value 2", 1, 1, 2, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SetStartValues();
+        MatrixOffsetX = 10.5f;
+        MatrixOffsetY = -20.0f;
+        WorldObject& o = Place(0, 100.25f, 50.0f);
+        o.IsActive = c.active;
+        o.IsInScreen = c.inScreen;
+        o.worldFStretch = c.stretch;
+        o.worldFTileTransparency = 100.0f;
+        o.worldFTileFadeIn = 110.0f;  // opacity -10 -> 246
+        OverviewMode = c.overview;
+        if (c.overview) OverviewZoomX = OverviewZoomY = 0.2f;
+        g_PfCalls.clear();
+        DrawObject(0);
+        const std::vector<PfCall> draws = Calls("SpriteDraw");
+        ASSERT_EQ(draws.size(), c.draws.size()) << c.what;
+        for (size_t k = 0; k < draws.size(); ++k) {
+            EXPECT_EQ(draws[k].b, c.draws[k].first) << c.what;
+            EXPECT_EQ(draws[k].c, c.draws[k].second) << c.what;
+            EXPECT_EQ(draws[k].d, 246) << c.what;
+        }
+    }
+}
+
+TEST_F(PresWorld, PresentObjectResetsTouchEffects) {
+    struct Case {
+        float spin, after;
+    };
+    // A spin under one step never reaches 0; a small negative one flips to positive.
+    const Case cases[] = {{0.3f, 0.3f - 0.05f}, {0.03f, 0.03f - 0.05f + 0.05f}, {-0.03f, -0.03f + 0.05f},
+                          {-0.3f, -0.3f + 0.05f}, {0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        WorldObject& o = Place(0, 10, 10);
+        o.worldFTileTouchRotate = 1;
+        o.worldFTileRotate = c.spin;
+        PresentObject(0);
+        EXPECT_FLOAT_EQ(o.worldFTileRotate, c.after) << c.spin;
+    }
+    WorldObject& o = Place(0, 10, 10);
+    o.worldFTileRotate = 0.3f;  // no touch rotate: kept
+    o.CanMoveH = 0;
+    o.CanMoveV = 0;
+    o.worldFTileTouchTransparency = 1;
+    o.TransparencyStart = 77;
+    o.worldFTileTransparency = 10;
+    PresentObject(0);
+    EXPECT_FLOAT_EQ(o.worldFTileRotate, 0.3f);
+    EXPECT_EQ(o.CanMoveH, 1);
+    EXPECT_EQ(o.CanMoveV, 1);
+    EXPECT_FLOAT_EQ(o.worldFTileTransparency, 77.0f);
+}
+
+TEST_F(PresWorld, ObjectSoundStartsOncePerDurationWhileOnScreen) {
+    TempDir dir;
+    const int32_t sound = PfSoundLoad(dir.write("s.wav", "RIFF...."));
+    ASSERT_NE(sound, 0);
+    WorldObject& o = Place(0, 10, 10);
+    o.SoundIndex = sound;
+    o.worldFTileSoundDuration = 300;
+    o.worldFTileSoundVolume = 40;
+    CurrentLevel = 1;
+    g_PfCalls.clear();
+    const struct {
+        int32_t clock;
+        int8_t inScreen;
+        bool plays;
+    } steps[] = {
+        {5000, 1, true},   {5300, 1, false},  // strictly later than start + duration
+        {5301, 1, true},   {5700, 0, false},  // off screen: no start, start time kept
+        {5800, 1, true},
+    };
+    size_t plays = 0;
+    for (const auto& s : steps) {
+        PfDoubleSetClock(s.clock);
+        o.IsInScreen = s.inScreen;
+        PresentObject(0);
+        if (s.plays) ++plays;
+        ASSERT_EQ(PfDoubleCount("SoundPlay"), plays) << s.clock;
+        if (s.plays) {
+            EXPECT_EQ(o.SoundStartTime, s.clock);
+        }
+    }
+    EXPECT_EQ(PfDoubleSoundState(sound).volume, 40);
+    EXPECT_FALSE(PfDoubleSoundState(sound).looped);
+
+    // Levels from 1000 up and the overview start no sound.
+    PfDoubleSetClock(9000);
+    CurrentLevel = 1000;
+    PresentObject(0);
+    CurrentLevel = 1;
+    OverviewMode = 1;
+    PresentObject(0);
+    EXPECT_EQ(PfDoubleCount("SoundPlay"), plays);
+
+    // Across the clock's wrap the duration still counts.
+    OverviewMode = 0;
+    o.SoundStartTime = INT32_MAX - 100;
+    PfDoubleSetClock(INT32_MIN + 150);  // 251 ms later
+    PresentObject(0);
+    EXPECT_EQ(PfDoubleCount("SoundPlay"), plays);
+    PfDoubleSetClock(INT32_MIN + 200);  // 301 ms later
+    PresentObject(0);
+    EXPECT_EQ(PfDoubleCount("SoundPlay"), plays + 1);
+}
+
+TEST_F(PresWorld, LifeTimeTicksAtOnceThenEveryTwoIntervals) {
+    TempDir dir;
+    Place(0, 0, 0).HasLiveShot = 1;  // the firing object
+    WorldObject& o = Place(1, 10, 10);
+    o.worldFTileLifeTime = 3;
+    o.worldFTileTimerMS = 100;
+    o.OwnerIndex = 0;
+    o.SoundIndex = PfSoundLoad(dir.write("s.wav", "RIFF...."));
+    PfSoundPlay(o.SoundIndex, 0);
+
+    const struct {
+        int32_t clock, life;
+    } steps[] = {{5000, 2}, {5150, 2}, {5200, 2}, {5201, 1}, {5401, 1}, {5402, 0}};
+    for (const auto& s : steps) {
+        PfDoubleSetClock(s.clock);
+        CountDownLifeTime(1);
+        EXPECT_EQ(o.worldFTileLifeTime, s.life) << s.clock;
+        EXPECT_EQ(o.IsActive, s.life > 0 ? 1 : 0) << s.clock;
+    }
+    EXPECT_EQ(Objects[0].HasLiveShot, 0);
+    EXPECT_FALSE(PfDoubleSoundState(o.SoundIndex).playing);
+
+    // Ended: the count stays; 0 means unlimited.
+    PfDoubleSetClock(9000);
+    CountDownLifeTime(1);
+    EXPECT_EQ(o.worldFTileLifeTime, 0);
+
+    // The stamp and the test wrap with the clock; an owner index outside the table is ignored.
+    o.worldFTileLifeTime = 2;
+    o.IsActive = 1;
+    o.OwnerIndex = 1 << 30;
+    o.LifeTimeStamp = INT32_MAX - 50;
+    PfDoubleSetClock(INT32_MIN + 40);  // 91 ms after the stamp: not yet
+    CountDownLifeTime(1);
+    EXPECT_EQ(o.worldFTileLifeTime, 2);
+    PfDoubleSetClock(INT32_MIN + 60);
+    CountDownLifeTime(1);
+    EXPECT_EQ(o.worldFTileLifeTime, 1);
+    EXPECT_EQ(o.LifeTimeStamp, INT32_MIN + 160);
+}
+
+TEST_F(PresWorld, GovernorChecksInTheFirstFrameThenOncePerSecond) {
+    MultitaskDelay = 10;
+    PfDoubleSetClock(1001);
+    WorldFrame();
+    EXPECT_EQ(MultitaskDelay, 9);
+    EXPECT_EQ(FramesThisSecond, 0);
+    EXPECT_EQ(NextRateCheck, 2001);
+
+    // 50 frames in the second: kept.
+    for (int f = 0; f < 49; ++f) WorldFrame();
+    PfDoubleSetClock(2002);
+    WorldFrame();
+    EXPECT_EQ(MultitaskDelay, 9);
+    // 2 frames in the next: lowered; never below 0.
+    PfDoubleSetClock(3003);
+    WorldFrame();
+    EXPECT_EQ(MultitaskDelay, 8);
+    MultitaskDelay = 0;
+    PfDoubleSetClock(5000);
+    WorldFrame();
+    EXPECT_EQ(MultitaskDelay, 0);
+
+    // Exactly at the check time is not past it.
+    SetStartValues();
+    MultitaskDelay = 5;
+    PfDoubleSetClock(1000);
+    WorldFrame();
+    EXPECT_EQ(MultitaskDelay, 5);
+    EXPECT_EQ(FramesThisSecond, 1);
+}
+
+TEST_F(PresWorld, PictureInPictureCopiesAndShowsAQuarter) {
+    ScreenWidth = 1000;
+    ScreenHeight = 800;
+    BottomBarHeight = 40;
+    PIP = 1;
+    Paused = 1;
+    g_PfCalls.clear();
+    WorldFrame();
+    const std::vector<PfCall> copies = Calls("ImageFromScreen");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].c, 900);
+    EXPECT_EQ(copies[0].d, 684);
+    EXPECT_EQ(PfDoubleImageState(PipImage).transparent, PfRgb(255, 0, 255));
+    EXPECT_FLOAT_EQ(PipWidth, 225.0f);
+    EXPECT_FLOAT_EQ(PipHeight, 171.0f);
+    EXPECT_EQ(PfDoubleSpriteState(PipSprite).width, 225);
+    EXPECT_EQ(PfDoubleSpriteState(PipSprite).height, 171);
+    const std::vector<PfCall> draws = Calls("SpriteDraw");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].a, PipSprite);
+    EXPECT_EQ(draws[0].b, 1);
+    EXPECT_EQ(draws[0].c, 1);
+    EXPECT_EQ(draws[0].d, 200);
+
+    // Each frame replaces the pair; no handles pile up.
+    const int32_t images = PfDoubleLiveImages(), sprites = PfDoubleLiveSprites();
+    WorldFrame();
+    EXPECT_EQ(PfDoubleLiveImages(), images);
+    EXPECT_EQ(PfDoubleLiveSprites(), sprites);
+
+    // A copy that cannot be made shows no thumbnail (the old sprite's pixels are gone).
+    ScreenWidth = 0;
+    g_PfCalls.clear();
+    WorldFrame();
+    EXPECT_EQ(PfDoubleCount("SpriteDraw"), 0u);
+}
+
+TEST_F(PresWorld, SmoothingRedrawsTheScreenBilinearOnlyWhenPositive) {
+    APPSMOOTH = 1;
+    Paused = 1;
+    g_PfCalls.clear();
+    WorldFrame();
+    ASSERT_EQ(PfDoubleCount("ImageFromScreen"), 1u);
+    EXPECT_EQ(Calls("ImageFromScreen")[0].c, 1024);
+    EXPECT_EQ(Calls("ImageFromScreen")[0].d, 768);
+    const std::vector<PfCall> filtering = Calls("Filtering");
+    ASSERT_EQ(filtering.size(), 2u);
+    EXPECT_EQ(filtering[0].a, 1);
+    EXPECT_EQ(filtering[1].a, 0);
+    ASSERT_EQ(PfDoubleCount("SpriteDraw"), 1u);
+    EXPECT_EQ(Calls("SpriteDraw")[0].d, 255);
+
+    APPSMOOTH = -3;
+    g_PfCalls.clear();
+    WorldFrame();
+    EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 0u);
+}
+
+TEST_F(PresWorld, MirrorCopiesTheRectangleOfItsSide) {
+    struct Case {
+        const char* side;
+        int32_t x, y, w, h;
+    };
+    // Object at screen (200, 100) after offsets, 50 x 40. 1.2 x 50 = 60, 1.1 x 40 = 44.
+    const Case cases[] = {
+        {"LEFT", 150, 100, 60, 40}, {"RIGHT", 250, 100, 60, 40}, {"TOP", 200, 60, 50, 48},
+        {"DOWN", 200, 140, 50, 48}, {"FLOOR", 200, 100, 55, 44},
+    };
+    for (const Case& c : cases) {
+        SetStartValues();
+        MatrixOffsetX = 20;
+        MatrixOffsetY = -10;
+        WorldObject& o = Place(0, 180, 110);
+        o.Width = 50;
+        o.Height = 40;
+        o.worldFTileIsMirror = 300;  // low 8 bits: 44
+        o.worldFTileMirrorAt = c.side;
+        g_PfCalls.clear();
+        DrawMirror(0);
+        const std::vector<PfCall> copies = Calls("ImageFromScreen");
+        ASSERT_EQ(copies.size(), 1u) << c.side;
+        EXPECT_EQ(copies[0].a, c.x) << c.side;
+        EXPECT_EQ(copies[0].b, c.y) << c.side;
+        EXPECT_EQ(copies[0].c, c.w) << c.side;
+        EXPECT_EQ(copies[0].d, c.h) << c.side;
+        EXPECT_EQ(PfDoubleImageState(MirrorImage).transparent, PfRgb(255, 255, 255)) << c.side;
+        EXPECT_EQ(PfDoubleSpriteState(MirrorSprite).width, 50) << c.side;
+        EXPECT_EQ(PfDoubleSpriteState(MirrorSprite).height, 40) << c.side;
+        const std::vector<PfCall> draws = Calls("SpriteDraw");
+        ASSERT_EQ(draws.size(), 1u) << c.side;
+        EXPECT_EQ(draws[0].a, MirrorSprite);
+        EXPECT_EQ(draws[0].b, 200);
+        EXPECT_EQ(draws[0].c, 100);
+        EXPECT_EQ(draws[0].d, 44);
+    }
+}
+
+TEST_F(PresWorld, MirrorIsSkippedForUnknownSidesPartlyVisibleObjectsAndF10) {
+    Paused = 1;  // keep the on-screen flags as set here
+    WorldObject& o = Place(0, 100, 100);
+    o.worldFTileIsMirror = 200;
+    o.worldFTileMirrorAt = "left";  // sides are case-sensitive
+    g_PfCalls.clear();
+    WorldFrame();
+    EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 0u);
+
+    o.worldFTileMirrorAt = "LEFT";
+    o.IsFullyInScreen = 0;
+    WorldFrame();
+    EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 0u);
+
+    o.IsFullyInScreen = 1;
+    MirrorsOff = 1;
+    WorldFrame();
+    EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 0u);
+
+    // Paused: mirrors still drawn; repeated frames keep one pair of handles.
+    MirrorsOff = 0;
+    WorldFrame();
+    const int32_t images = PfDoubleLiveImages(), sprites = PfDoubleLiveSprites();
+    WorldFrame();
+    EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 2u);
+    EXPECT_EQ(PfDoubleLiveImages(), images);
+    EXPECT_EQ(PfDoubleLiveSprites(), sprites);
+
+    // A zero-size copy draws nothing.
+    o.Width = 0;
+    g_PfCalls.clear();
+    DrawMirror(0);
+    EXPECT_EQ(PfDoubleCount("SpriteDraw"), 0u);
+}
+
+TEST_F(PresWorld, OverviewFreezesTheWorldAndClearsEveryFrame) {
+    TempDir dir;
+    ClearEachFrame = 0;
+    OverviewMode = 1;
+    OverviewZoomX = OverviewZoomY = 0.2f;
+    WorldObject& o = Place(0, 100, 100);
+    o.worldFTileLifeTime = 5;
+    o.worldFTileTimerMS = 10;
+    o.worldFTileIsMirror = 100;
+    o.worldFTileMirrorAt = "LEFT";
+    o.SoundIndex = PfSoundLoad(dir.write("s.wav", "RIFF...."));
+    o.CanMoveH = 0;
+    PfDoubleSetClock(5000);
+    g_PfCalls.clear();
+    WorldFrame();
+    EXPECT_EQ(PfDoubleCount("Clear"), 1u);
+    EXPECT_EQ(PfDoubleCount("SoundPlay"), 0u);
+    EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 0u);
+    EXPECT_EQ(o.worldFTileLifeTime, 5);
+    EXPECT_EQ(o.CanMoveH, 0);
+    ASSERT_EQ(PfDoubleCount("SpriteDraw"), 1u);
+    EXPECT_EQ(Calls("SpriteDraw")[0].b, 20);
+
+    // With ClearEachFrame too the overview clears twice.
+    ClearEachFrame = 1;
+    g_PfCalls.clear();
+    WorldFrame();
+    EXPECT_EQ(PfDoubleCount("Clear"), 2u);
+}
+
+TEST_F(PresWorld, OverviewZoomsRoundUpAndLeavingRestoresLevelSizes) {
+    WorldObject& a = Place(0, 0, 0);
+    a.Width = 25;  // 25 x 0.2 is 5 in single precision
+    a.Height = 33;
+    WorldObject& b = Place(1, 0, 0);
+    b.worldFStretch = 1;
+    b.Width = 99.5f;
+    b.Height = 10.5f;
+    PfSpriteZoom(b.CurrentSprite, 1024, 768);
+    EnterOverview();
+    EXPECT_FLOAT_EQ(OverviewZoomX, 0.2f);
+    EXPECT_EQ(PfDoubleSpriteState(a.CurrentSprite).width, 5);
+    EXPECT_EQ(PfDoubleSpriteState(a.CurrentSprite).height, 7);
+    EXPECT_EQ(PfDoubleSpriteState(b.CurrentSprite).width, 1024);  // stretched ones are left alone
+    LeaveOverview();
+    EXPECT_FLOAT_EQ(OverviewZoomY, 1.0f);
+    EXPECT_EQ(PfDoubleSpriteState(a.CurrentSprite).width, 25);
+    EXPECT_EQ(PfDoubleSpriteState(b.CurrentSprite).width, 100);  // ties to even
+    EXPECT_EQ(PfDoubleSpriteState(b.CurrentSprite).height, 10);
+}
+
+TEST_F(PresWorld, LoopsStayInsideTheTablesWhateverTheLastIndex) {
+    Place(0, 10, 10);
+    LastObjectIndex = 1000;  // beyond the table
+    OverviewMode = 0;
+    WorldFrame();
+    EnterOverview();
+    LeaveOverview();
+    DeactivatePlayers();
+    for (int32_t i : {-1, 5000, INT32_MIN}) {
+        SelectBlending(i);
+        DrawObject(i);
+        PresentObject(i);
+        DrawMirror(i);
+        CountDownLifeTime(i);
+    }
+    SUCCEED();
+}
+
+}  // namespace
