@@ -5,3 +5,8 @@
 // Adds a fixed offset to every later PfClock reading (wrapping like the clock itself),
 // so a test can run the clock across its wrap from INT32_MAX to INT32_MIN.
 void PfClockSetOffsetForTest(int32_t offset);
+
+// Makes the clock stand still at `start` and move only by PfClockAdvanceManual; PfSleep
+// then returns at once. Used by the headless capture tool so runs repeat exactly.
+void PfClockSetManual(int32_t start);
+void PfClockAdvanceManual(int32_t milliseconds);

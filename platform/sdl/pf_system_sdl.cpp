@@ -77,11 +77,25 @@ PfDateTime PfLocalTime() {
     return PfDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+// A clock that moves only when told, for headless captures that must come out the same
+// on every run whatever the machine's speed.
+static bool g_ClockManual = false;
+static uint32_t g_ClockManualNow = 0;
+
+void PfClockSetManual(int32_t start) {
+    g_ClockManual = true;
+    g_ClockManualNow = static_cast<uint32_t>(start);
+}
+
+void PfClockAdvanceManual(int32_t milliseconds) { g_ClockManualNow += static_cast<uint32_t>(milliseconds); }
+
 int32_t PfClock() {
     // Unsigned arithmetic wraps by definition; the conversion back is modular in C++20.
+    if (g_ClockManual) return static_cast<int32_t>(g_ClockManualNow + g_ClockOffset);
     return static_cast<int32_t>(static_cast<uint32_t>(SDL_GetTicks()) + g_ClockOffset);
 }
 
 void PfSleep(int32_t milliseconds) {
+    if (g_ClockManual) return;
     if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(milliseconds));
 }

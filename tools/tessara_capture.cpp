@@ -1,0 +1,329 @@
+// tessara-capture: runs a world folder headless through the engine's own start-up and
+// main loop, with a chosen screen size, random seed and number of frames, scripted key
+// presses, PNG screenshots and JSON dumps of the object table. The clock advances a
+// fixed time per frame, so two captures with the same options come out identical.
+#define FAULT_MODULE "Main Module"
+#include <SDL2/SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ENV.h"
+#include "TESSARA.h"
+#include "pf_graphics.h"
+#include "pf_system.h"
+#include "pf_testhooks.h"
+#include "systemcore.h"
+
+namespace {
+
+const char* const Usage =
+    "usage: tessara-capture WORLD_FOLDER [options]\n"
+    "  --size WxH          screen size reported as the desktop (default 1280x800)\n"
+    "  --seed N            random seed (default 1)\n"
+    "  --frames N          number of main-loop passes to run (default 300)\n"
+    "  --frame-ms N        clock time per frame in milliseconds (default 20)\n"
+    "  --key F:KEYS[:H]    at frame F press KEYS (names joined by '+', e.g. Space,\n"
+    "                      LeftAlt+LeftCtrl+PageUp); the last key is let go after H\n"
+    "                      frames (default 1), the others one frame later\n"
+    "  --shot F[,F...]     write a PNG of the screen after frame F\n"
+    "  --dump F[,F...]     write a JSON dump of the globals and objects after frame F\n"
+    "  --dump-all          write one JSON line per frame to dumps.jsonl\n"
+    "  --out DIR           folder for shots and dumps (default: capture)\n"
+    "  --quiet             no progress bar\n"
+    "Key names: Space, Escape, Return, Up, Down, Left, Right, PageUp, PageDown, F1..F12,\n"
+    "LeftAlt, LeftCtrl, LeftShift, A..Z, 0..9 (or any SDL scancode name).\n";
+
+struct KeyEvent {
+    SDL_Scancode code;
+    bool down;
+};
+
+struct Options {
+    std::string world;
+    int width = 1280, height = 800;
+    uint64_t seed = 1;
+    long frames = 300;
+    int frameMs = 20;
+    std::map<long, std::vector<KeyEvent>> keys;  // frame -> events before that frame's pass
+    std::set<long> shots, dumps;
+    bool dumpAll = false;
+    std::string out = "capture";
+    bool quiet = false;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "tessara-capture: %s\n%s", message.c_str(), Usage);
+    std::exit(2);
+}
+
+bool ParseLong(const std::string& text, long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+SDL_Scancode KeyByName(const std::string& name) {
+    static const std::map<std::string, SDL_Scancode> aliases = {
+        {"leftalt", SDL_SCANCODE_LALT},     {"lalt", SDL_SCANCODE_LALT},       {"alt", SDL_SCANCODE_LALT},
+        {"leftctrl", SDL_SCANCODE_LCTRL},   {"lctrl", SDL_SCANCODE_LCTRL},     {"ctrl", SDL_SCANCODE_LCTRL},
+        {"leftshift", SDL_SCANCODE_LSHIFT}, {"pageup", SDL_SCANCODE_PAGEUP},   {"pgup", SDL_SCANCODE_PAGEUP},
+        {"pagedown", SDL_SCANCODE_PAGEDOWN}, {"pgdn", SDL_SCANCODE_PAGEDOWN},  {"esc", SDL_SCANCODE_ESCAPE},
+        {"enter", SDL_SCANCODE_RETURN},
+    };
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto it = aliases.find(lower);
+    if (it != aliases.end()) return it->second;
+    return SDL_GetScancodeFromName(name.c_str());
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t p; (p = text.find(separator, start)) != std::string::npos; start = p + 1)
+        parts.push_back(text.substr(start, p - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+void ParseFrames(const std::string& text, std::set<long>& into) {
+    for (const auto& part : Split(text, ',')) {
+        long f;
+        if (!ParseLong(part, f) || f < 1) Fail("bad frame number '" + part + "'");
+        into.insert(f);
+    }
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) Fail("no world folder given");
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) Fail("option " + a + " needs a value");
+            return args[++i];
+        };
+        long n;
+        if (a == "--size") {
+            auto wh = Split(value(), 'x');
+            long w, h;
+            if (wh.size() != 2 || !ParseLong(wh[0], w) || !ParseLong(wh[1], h) || w < 16 || h < 16 || w > 16384 ||
+                h > 16384)
+                Fail("bad --size, expected WxH between 16 and 16384");
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+        } else if (a == "--seed") {
+            if (!ParseLong(value(), n)) Fail("bad --seed");
+            o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--frames") {
+            if (!ParseLong(value(), n) || n < 1) Fail("bad --frames");
+            o.frames = n;
+        } else if (a == "--frame-ms") {
+            if (!ParseLong(value(), n) || n < 0 || n > 10000) Fail("bad --frame-ms");
+            o.frameMs = static_cast<int>(n);
+        } else if (a == "--key") {
+            auto parts = Split(value(), ':');
+            long frame, hold = 1;
+            if (parts.size() < 2 || parts.size() > 3 || !ParseLong(parts[0], frame) || frame < 1 ||
+                (parts.size() == 3 && (!ParseLong(parts[2], hold) || hold < 1)))
+                Fail("bad --key, expected FRAME:KEYS[:HOLD]");
+            auto names = Split(parts[1], '+');
+            std::vector<SDL_Scancode> codes;
+            for (const auto& name : names) {
+                SDL_Scancode c = KeyByName(name);
+                if (c == SDL_SCANCODE_UNKNOWN) Fail("unknown key name '" + name + "'");
+                codes.push_back(c);
+            }
+            for (auto c : codes) o.keys[frame].push_back({c, true});
+            o.keys[frame + hold].push_back({codes.back(), false});
+            for (size_t k = codes.size() - 1; k-- > 0;) o.keys[frame + hold + 1].push_back({codes[k], false});
+        } else if (a == "--shot") {
+            ParseFrames(value(), o.shots);
+        } else if (a == "--dump") {
+            ParseFrames(value(), o.dumps);
+        } else if (a == "--dump-all") {
+            o.dumpAll = true;
+        } else if (a == "--out") {
+            o.out = value();
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (!a.empty() && a[0] == '-') {
+            Fail("unknown option " + a);
+        } else if (o.world.empty()) {
+            o.world = a;
+        } else {
+            Fail("more than one world folder given");
+        }
+    }
+    if (o.world.empty()) Fail("no world folder given");
+    return o;
+}
+
+std::string JsonText(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(double v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+
+std::string Dump(long frame) {
+    std::string s = "{\"frame\":" + std::to_string(frame);
+    auto num = [&](const char* k, double v) { s += std::string(",\"") + k + "\":" + JsonNumber(v); };
+    num("CurrentLevel", CurrentLevel);
+    num("RequestedLevel", RequestedLevel);
+    num("LastObjectIndex", LastObjectIndex);
+    num("MatrixOffsetX", MatrixOffsetX);
+    num("MatrixOffsetY", MatrixOffsetY);
+    num("ScaleX", ScaleX);
+    num("ScaleY", ScaleY);
+    num("BottomBarHeight", BottomBarHeight);
+    num("ScreenWidth", ScreenWidth);
+    num("ScreenHeight", ScreenHeight);
+    num("MultitaskDelay", MultitaskDelay);
+    num("AppMode", AppMode);
+    num("OverviewMode", OverviewMode);
+    num("Paused", Paused);
+    num("MirrorsOff", MirrorsOff);
+    num("LevelFileMissing", LevelFileMissing);
+    num("Clock", PfClock());
+    s += ",\"objects\":[";
+    for (int32_t i = 0; i <= LastObjectIndex && i < static_cast<int32_t>(Objects.size()); ++i) {
+        const WorldObject& o = Objects[static_cast<size_t>(i)];
+        if (i) s += ',';
+        s += "{\"i\":" + std::to_string(i);
+        s += ",\"ObjectFile\":" + JsonText(o.ObjectFile);
+        s += ",\"id\":" + JsonText(o.worldFTileIDString);
+        num("IsActive", o.IsActive);
+        num("MapX", o.MapX);
+        num("MapY", o.MapY);
+        num("Width", o.Width);
+        num("Height", o.Height);
+        num("MoveH", o.worldFTileMoveH);
+        num("MoveV", o.worldFTileMoveV);
+        num("CanMoveH", o.CanMoveH);
+        num("CanMoveV", o.CanMoveV);
+        num("Angle", o.Angle);
+        num("Rotate", o.worldFTileRotate);
+        num("Transparency", o.worldFTileTransparency);
+        num("FadeIn", o.worldFTileFadeIn);
+        num("LifeTime", o.worldFTileLifeTime);
+        num("HasLiveShot", o.HasLiveShot);
+        num("OwnerIndex", o.OwnerIndex);
+        num("AnimFrame", o.AnimFrame);
+        num("IsInScreen", o.IsInScreen);
+        num("IsFullyInScreen", o.IsFullyInScreen);
+        num("MoveLogic", o.worldFTileUseMoveLogic);
+        num("PlayerID", o.worldFTilePlayerID);
+        num("SoundStartTime", o.SoundStartTime);
+        s += "}";
+    }
+    return s + "]}";
+}
+
+void Progress(long done, long total) {
+    const int width = 40;
+    int filled = static_cast<int>(done * width / total);
+    std::fprintf(stderr, "\r[%.*s%*s] %ld/%ld frames", filled, "########################################",
+                 width - filled, "", done, total);
+    if (done == total) std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o = ParseOptions(argc, argv);
+    struct stat st;
+    if (stat(o.world.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail("world folder '" + o.world + "' not found");
+    std::string core = o.world + "/CORE/ini.crc";
+    if (stat(core.c_str(), &st) != 0) Fail("'" + o.world + "' has no CORE/ini.crc");
+    mkdir(o.out.c_str(), 0755);
+    if (stat(o.out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail("cannot create output folder '" + o.out + "'");
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) Fail("cannot read the working folder");
+    std::string out = o.out[0] == '/' ? o.out : std::string(cwd) + "/" + o.out;
+    if (chdir(o.world.c_str()) != 0) Fail("cannot enter '" + o.world + "'");
+
+    // Headless unless the caller chose a video driver.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    PfSetDesktopOverride(o.width, o.height);
+    PfClockSetManual(1000);
+    StartUp();
+    PfRandomSeed(o.seed);
+
+    FILE* all = nullptr;
+    if (o.dumpAll) {
+        all = std::fopen((out + "/dumps.jsonl").c_str(), "w");
+        if (!all) Fail("cannot write " + out + "/dumps.jsonl");
+    }
+    for (long frame = 1; frame <= o.frames; ++frame) {
+        auto k = o.keys.find(frame);
+        if (k != o.keys.end()) {
+            for (const auto& e : k->second) {
+                SDL_Event ev{};
+                ev.type = e.down ? SDL_KEYDOWN : SDL_KEYUP;
+                ev.key.state = e.down ? SDL_PRESSED : SDL_RELEASED;
+                ev.key.keysym.scancode = e.code;
+                SDL_PushEvent(&ev);
+            }
+        }
+        if (!MainLoopPass()) break;
+        PfClockAdvanceManual(o.frameMs);
+        if (o.shots.count(frame)) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/frame%05ld.png", frame);
+            if (!PfSaveScreenPng(out + name)) std::fprintf(stderr, "tessara-capture: could not write %s\n", name);
+        }
+        if (o.dumps.count(frame)) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/frame%05ld.json", frame);
+            FILE* f = std::fopen((out + name).c_str(), "w");
+            if (f) {
+                std::string d = Dump(frame);
+                std::fwrite(d.data(), 1, d.size(), f);
+                std::fputc('\n', f);
+                std::fclose(f);
+            }
+        }
+        if (all) {
+            std::string d = Dump(frame);
+            std::fwrite(d.data(), 1, d.size(), all);
+            std::fputc('\n', all);
+        }
+        if (!o.quiet && (frame % 10 == 0 || frame == o.frames)) Progress(frame, o.frames);
+    }
+    if (all) std::fclose(all);
+    std::fflush(nullptr);
+    ShutDown();
+}
