@@ -1,0 +1,814 @@
+// Screen, images and 3D sprites on SDL2: the full screen is a window with an OpenGL
+// renderer, and everything is drawn into a render-target texture (the back buffer)
+// that a flip copies to the window. The back buffer therefore keeps its contents
+// from frame to frame, as the engine expects, and can be read back at any time.
+#include "pf_graphics.h"
+#include "pf_files.h"
+#include "sdl/pf_sdl_internal.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Decoded pixels, shared by every image loaded from the same file. Screen copies
+// get a private block (empty path). id is never reused, so textures made from a
+// block that is gone can never be mistaken for those of a new one.
+struct PixelBlock {
+    SDL_Surface* surface;  // ARGB8888; null marks a free slot
+    int32_t refs;
+    std::string path;
+    uint64_t id;
+};
+
+// A texture made from a pixel block with or without a transparent colour. Sprites
+// made from the same pixels and the same colour share it, so their draws batch.
+struct TextureEntry {
+    SDL_Texture* texture;  // null marks a free slot
+    int32_t refs;
+    uint64_t blockId;
+    int64_t key;  // 0xRRGGBB, or -1 for none
+    SDL_ScaleMode scale;
+    SDL_BlendMode blend;
+    bool blendSet;
+};
+
+struct ImageRecord {
+    int32_t block;
+    int64_t key;  // transparent colour 0xRRGGBB, or -1 for none
+};
+
+struct SpriteRecord {
+    int32_t image;
+    int32_t texture;  // index into g_Textures
+    int32_t width;
+    int32_t height;
+    double angle;  // degrees, accumulated by turns
+    float corners[8];  // x, y of top-left, top-right, bottom-right, bottom-left
+};
+
+struct ScreenState {
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* backBuffer;
+    int32_t width;
+    int32_t height;
+    int32_t vsync;  // what the renderer was last set to
+};
+
+struct GraphicsState {
+    bool videoStarted;
+    bool imageStarted;
+    int32_t overrideWidth;
+    int32_t overrideHeight;
+    SDL_BlendFactor blendSource;
+    SDL_BlendFactor blendDestination;
+    SDL_BlendMode blendMode;
+    SDL_ScaleMode filtering;
+    int32_t nextImage;
+    int32_t nextSprite;
+    uint64_t nextBlockId;
+};
+
+ScreenState g_Screen = {nullptr, nullptr, nullptr, 0, 0, -1};
+SDL_BlendMode ComposeBlend(SDL_BlendFactor source, SDL_BlendFactor destination);
+GraphicsState g_Gfx = {false, false, 0, 0, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                       ComposeBlend(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA),
+                       SDL_ScaleModeNearest, 0, 0, 1};
+
+std::vector<PixelBlock> g_Blocks;
+std::unordered_map<std::string, int32_t> g_BlockByPath;
+std::vector<TextureEntry> g_Textures;
+std::map<std::pair<uint64_t, int64_t>, int32_t> g_TextureByKey;
+std::unordered_map<int32_t, ImageRecord> g_Images;
+std::unordered_map<int32_t, SpriteRecord> g_Sprites;
+
+// Larger screen copies are refused rather than risking an allocation that cannot
+// succeed; no texture could hold them anyway.
+constexpr int64_t kMaxCopySide = 16384;
+constexpr int64_t kMaxCopyPixels = int64_t{64} * 1024 * 1024;
+
+bool StartVideo() {
+    if (!g_Gfx.videoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        g_Gfx.videoStarted = true;
+    }
+    return true;
+}
+
+void StartImageDecoders() {
+    if (g_Gfx.imageStarted) return;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_TIF);
+    g_Gfx.imageStarted = true;
+}
+
+// Colour values outside 0..255 are clamped.
+Uint8 Channel(int32_t v) {
+    return static_cast<Uint8>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+template <typename Map>
+int32_t NewHandle(int32_t& counter, const Map& live) {
+    for (;;) {
+        counter = (counter == INT32_MAX) ? 1 : counter + 1;
+        if (live.find(counter) == live.end()) return counter;
+    }
+}
+
+// Every colour blend leaves the destination alpha as it is, so the back buffer
+// stays opaque (alpha 255) and destination-alpha factors read it as 1.
+SDL_BlendMode ComposeBlend(SDL_BlendFactor source, SDL_BlendFactor destination) {
+    return SDL_ComposeCustomBlendMode(source, destination, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                      SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+}
+
+SDL_BlendFactor FactorFromD3D(int32_t v) {
+    switch (v) {
+        case 1: return SDL_BLENDFACTOR_ZERO;
+        case 2: return SDL_BLENDFACTOR_ONE;
+        case 3: return SDL_BLENDFACTOR_SRC_COLOR;
+        case 4: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+        case 5: return SDL_BLENDFACTOR_SRC_ALPHA;
+        case 6: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        case 7: return SDL_BLENDFACTOR_DST_ALPHA;
+        case 8: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+        case 9: return SDL_BLENDFACTOR_DST_COLOR;
+        case 10: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+        // Saturated source alpha is min(As, 1 - Ad); the destination alpha is always
+        // 1, so it is always zero.
+        default: return SDL_BLENDFACTOR_ZERO;
+    }
+}
+
+void SetBlendFactors(SDL_BlendFactor source, SDL_BlendFactor destination) {
+    g_Gfx.blendSource = source;
+    g_Gfx.blendDestination = destination;
+    g_Gfx.blendMode = ComposeBlend(source, destination);
+}
+
+// ---- decoding -----------------------------------------------------------------
+
+// TGA files carry no signature and SDL_image's TGA reader takes whatever a short
+// file gives. Reads are routed through this wrapper, which notes when the decoder
+// asked for more bytes than were left, so that a truncated file is refused.
+struct ShortReadWatch {
+    SDL_RWops* inner;
+    bool* shortRead;
+};
+
+Sint64 WatchSize(SDL_RWops* rw) {
+    return SDL_RWsize(static_cast<ShortReadWatch*>(rw->hidden.unknown.data1)->inner);
+}
+
+Sint64 WatchSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    return SDL_RWseek(static_cast<ShortReadWatch*>(rw->hidden.unknown.data1)->inner, offset, whence);
+}
+
+size_t WatchRead(SDL_RWops* rw, void* ptr, size_t size, size_t count) {
+    auto* w = static_cast<ShortReadWatch*>(rw->hidden.unknown.data1);
+    const size_t got = SDL_RWread(w->inner, ptr, size, count);
+    if (got < count) *w->shortRead = true;
+    return got;
+}
+
+size_t WatchWrite(SDL_RWops*, const void*, size_t, size_t) {
+    return 0;
+}
+
+int WatchClose(SDL_RWops* rw) {
+    auto* w = static_cast<ShortReadWatch*>(rw->hidden.unknown.data1);
+    const int rc = SDL_RWclose(w->inner);
+    delete w;
+    SDL_FreeRW(rw);
+    return rc;
+}
+
+std::string Extension(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return path.substr(dot + 1);
+}
+
+// Decodes a file as SDL_image does by name and content, refusing TGA files that end early.
+SDL_Surface* DecodeFile(const std::string& path) {
+    const std::string ext = Extension(path);
+    if (SDL_strcasecmp(ext.c_str(), "tga") != 0) return IMG_Load(path.c_str());
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return nullptr;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        SDL_RWclose(file);
+        return nullptr;
+    }
+    bool shortRead = false;
+    rw->size = WatchSize;
+    rw->seek = WatchSeek;
+    rw->read = WatchRead;
+    rw->write = WatchWrite;
+    rw->close = WatchClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = new ShortReadWatch{file, &shortRead};
+    SDL_Surface* s = IMG_LoadTGA_RW(rw);
+    SDL_RWclose(rw);
+    if (s && shortRead) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    // Not a TGA after all: a file of another kind under a .tga name still loads.
+    return s ? s : (shortRead ? nullptr : IMG_Load(path.c_str()));
+}
+
+// ---- pixel blocks -------------------------------------------------------------
+
+int32_t AddBlock(SDL_Surface* surface, const std::string& path) {
+    int32_t slot = -1;
+    for (size_t i = 0; i < g_Blocks.size(); ++i) {
+        if (!g_Blocks[i].surface) {
+            slot = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    if (slot < 0) {
+        slot = static_cast<int32_t>(g_Blocks.size());
+        g_Blocks.push_back(PixelBlock{nullptr, 0, std::string(), 0});
+    }
+    g_Blocks[slot] = PixelBlock{surface, 1, path, g_Gfx.nextBlockId++};
+    if (!path.empty()) g_BlockByPath[path] = slot;
+    return slot;
+}
+
+void ReleaseBlock(int32_t slot) {
+    if (slot < 0 || slot >= static_cast<int32_t>(g_Blocks.size())) return;
+    PixelBlock& b = g_Blocks[slot];
+    if (!b.surface) return;
+    if (--b.refs > 0) return;
+    if (!b.path.empty()) {
+        auto it = g_BlockByPath.find(b.path);
+        if (it != g_BlockByPath.end() && it->second == slot) g_BlockByPath.erase(it);
+    }
+    SDL_FreeSurface(b.surface);
+    b = PixelBlock{nullptr, 0, std::string(), 0};
+}
+
+// ---- textures -----------------------------------------------------------------
+
+// A texture of the block's pixels in which the transparent colour (if any) becomes
+// fully transparent black: black, so that additive blends add nothing there either.
+SDL_Texture* MakeTexture(const SDL_Surface* s, int64_t key) {
+    SDL_Texture* t = SDL_CreateTexture(g_Screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       s->w, s->h);
+    if (!t) return nullptr;
+    // Set the filter before the upload: the upload resets the renderer's record of
+    // which texture is bound, which setting the filter disturbs.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    int rc;
+    if (key < 0) {
+        rc = SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
+    } else {
+        std::vector<uint32_t> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+        const uint32_t rgb = static_cast<uint32_t>(key);
+        for (int y = 0; y < s->h; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                                    static_cast<size_t>(y) * s->pitch);
+            uint32_t* out = px.data() + static_cast<size_t>(y) * s->w;
+            for (int x = 0; x < s->w; ++x) out[x] = ((row[x] & 0xFFFFFFu) == rgb) ? 0u : row[x];
+        }
+        rc = SDL_UpdateTexture(t, nullptr, px.data(), s->w * 4);
+    }
+    if (rc != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+// Index of the shared texture for (block, key), made on first use; -1 on failure.
+int32_t AcquireTexture(int32_t block, int64_t key) {
+    const PixelBlock& b = g_Blocks[block];
+    const auto mapKey = std::make_pair(b.id, key);
+    auto it = g_TextureByKey.find(mapKey);
+    if (it != g_TextureByKey.end()) {
+        ++g_Textures[it->second].refs;
+        return it->second;
+    }
+    SDL_Texture* t = MakeTexture(b.surface, key);
+    if (!t) return -1;
+    int32_t slot = -1;
+    for (size_t i = 0; i < g_Textures.size(); ++i) {
+        if (!g_Textures[i].texture) {
+            slot = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    if (slot < 0) {
+        slot = static_cast<int32_t>(g_Textures.size());
+        g_Textures.push_back(TextureEntry{});
+    }
+    g_Textures[slot] = TextureEntry{t, 1, b.id, key, SDL_ScaleModeNearest, SDL_BLENDMODE_NONE, false};
+    g_TextureByKey[mapKey] = slot;
+    return slot;
+}
+
+void ReleaseTexture(int32_t slot) {
+    if (slot < 0 || slot >= static_cast<int32_t>(g_Textures.size())) return;
+    TextureEntry& e = g_Textures[slot];
+    if (!e.texture) return;
+    if (--e.refs > 0) return;
+    g_TextureByKey.erase(std::make_pair(e.blockId, e.key));
+    SDL_DestroyTexture(e.texture);
+    e = TextureEntry{};
+}
+
+void DestroyAllSprites() {
+    g_Sprites.clear();
+    for (auto& e : g_Textures) {
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    }
+    g_Textures.clear();
+    g_TextureByKey.clear();
+}
+
+void DestroyAllImages() {
+    g_Images.clear();
+    for (auto& b : g_Blocks) {
+        if (b.surface) SDL_FreeSurface(b.surface);
+    }
+    g_Blocks.clear();
+    g_BlockByPath.clear();
+}
+
+void UprightCorners(SpriteRecord& s) {
+    const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+    const float c[8] = {0, 0, w, 0, w, h, 0, h};
+    std::memcpy(s.corners, c, sizeof c);
+}
+
+// ---- screen -------------------------------------------------------------------
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    SDL_Renderer* r =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (r) return r;
+    // Any renderer that can draw into a texture will do, accelerated or not.
+    const int n = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < n && !r; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) continue;
+        r = SDL_CreateRenderer(window, i, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+        if (!r) r = SDL_CreateRenderer(window, i, SDL_RENDERER_TARGETTEXTURE);
+    }
+    return r;
+}
+
+SDL_Window* CreateWindow(const std::string& title, int32_t width, int32_t height, Uint32 extraFlags) {
+    const bool headless = g_Gfx.overrideWidth > 0 && g_Gfx.overrideHeight > 0;
+    // A headless run gets a window of the desktop size it pretends to have; a real run
+    // covers the desktop in its own mode.
+    const int w = headless ? g_Gfx.overrideWidth : width;
+    const int h = headless ? g_Gfx.overrideHeight : height;
+    const Uint32 flags = extraFlags | (headless ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+}
+
+bool ScreenOpen() {
+    return g_Screen.renderer != nullptr;
+}
+
+// Part of the rectangle (x, y, w, h) that lies on the back buffer; false when none.
+bool ClipToScreen(int64_t x, int64_t y, int64_t w, int64_t h, SDL_Rect& out) {
+    const int64_t x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+    const int64_t x1 = std::min<int64_t>(x + w, g_Screen.width), y1 = std::min<int64_t>(y + h, g_Screen.height);
+    if (x1 <= x0 || y1 <= y0) return false;
+    out = SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    return true;
+}
+
+// Reads the rectangle (x, y, w, h) into pixels (ARGB8888, pitch bytes per row); the
+// parts off the screen are left as they are.
+bool ReadBackBuffer(int32_t x, int32_t y, int32_t w, int32_t h, void* pixels, int pitch) {
+    SDL_Rect r;
+    if (!ClipToScreen(x, y, w, h, r)) return true;
+    uint8_t* dst = static_cast<uint8_t*>(pixels) + static_cast<size_t>(r.y - y) * pitch +
+                   static_cast<size_t>(r.x - x) * 4;
+    return SDL_RenderReadPixels(g_Screen.renderer, &r, SDL_PIXELFORMAT_ARGB8888, dst, pitch) == 0;
+}
+
+}  // namespace
+
+// ---- shared with the 2D part and the tests ------------------------------------------
+
+SDL_Renderer* PfSdlRenderer() {
+    return g_Screen.renderer;
+}
+
+SDL_Window* PfSdlWindow() {
+    return g_Screen.window;
+}
+
+int32_t PfSdlScreenWidth() {
+    return g_Screen.width;
+}
+
+int32_t PfSdlScreenHeight() {
+    return g_Screen.height;
+}
+
+SDL_Texture* PfSdlSpriteTexture(int32_t sprite) {
+    auto it = g_Sprites.find(sprite);
+    if (it == g_Sprites.end() || it->second.texture < 0) return nullptr;
+    return g_Textures[it->second.texture].texture;
+}
+
+int32_t PfSdlLivePixelBlocks() {
+    int32_t n = 0;
+    for (const auto& b : g_Blocks) n += b.surface ? 1 : 0;
+    return n;
+}
+
+int32_t PfSdlLiveTextures() {
+    int32_t n = 0;
+    for (const auto& e : g_Textures) n += e.texture ? 1 : 0;
+    return n;
+}
+
+// ---- services -----------------------------------------------------------------------
+
+int32_t PfSpritesStart() {
+    if (!StartVideo()) return 0;
+    StartImageDecoders();
+    return 1;
+}
+
+int32_t PfSprites3DStart() {
+    SetBlendFactors(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA);
+    g_Gfx.filtering = SDL_ScaleModeNearest;
+    return StartVideo() ? 1 : 0;
+}
+
+void PfSprites3DShutdown() {
+    DestroyAllSprites();
+}
+
+void PfSpritesShutdown() {
+    PfCloseScreen();
+    PfSdl2DRelease();
+    DestroyAllImages();
+    if (g_Gfx.imageStarted) {
+        IMG_Quit();
+        g_Gfx.imageStarted = false;
+    }
+    if (g_Gfx.videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        g_Gfx.videoStarted = false;
+    }
+}
+
+void PfDesktopQuery(int32_t* width, int32_t* height, int32_t* depth) {
+    int32_t w = 0, h = 0, d = 0;
+    SDL_DisplayMode mode;
+    if (StartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        w = mode.w;
+        h = mode.h;
+        d = static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format));
+        // Desktops of 24-bit colour keep their pixels in 32 bits and call it that.
+        if (d == 24 || d == 0) d = 32;
+    }
+    if (g_Gfx.overrideWidth > 0 && g_Gfx.overrideHeight > 0) {
+        w = g_Gfx.overrideWidth;
+        h = g_Gfx.overrideHeight;
+        if (d == 0) d = 32;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    if (depth) *depth = d;
+}
+
+void PfSetDesktopOverride(int32_t width, int32_t height) {
+    if (width > 0 && height > 0) {
+        g_Gfx.overrideWidth = width;
+        g_Gfx.overrideHeight = height;
+    } else {
+        g_Gfx.overrideWidth = 0;
+        g_Gfx.overrideHeight = 0;
+    }
+}
+
+int32_t PfOpenScreen(int32_t width, int32_t height, int32_t /*depth*/, const std::string& title) {
+    if (ScreenOpen()) PfCloseScreen();
+    if (width <= 0 || height <= 0 || width > kMaxCopySide || height > kMaxCopySide) return 0;
+    if (!StartVideo()) return 0;
+    StartImageDecoders();
+
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_Window* window = CreateWindow(title, width, height, SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer = window ? CreateRenderer(window) : nullptr;
+    if (window && !renderer) {
+        // Without OpenGL, a plain window may still take another renderer.
+        SDL_DestroyWindow(window);
+        window = CreateWindow(title, width, height, 0);
+        renderer = window ? CreateRenderer(window) : nullptr;
+    }
+    if (!renderer) {
+        if (window) SDL_DestroyWindow(window);
+        return 0;
+    }
+    SDL_Texture* back =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!back || SDL_SetRenderTarget(renderer, back) != 0) {
+        if (back) SDL_DestroyTexture(back);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        return 0;
+    }
+    SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
+    g_Screen = ScreenState{window, renderer, back, width, height, 1};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    // The engine draws its own mouse dot.
+    SDL_ShowCursor(SDL_DISABLE);
+    return 1;
+}
+
+void PfCloseScreen() {
+    if (!ScreenOpen()) return;
+    // If SDL has already been shut down it took the window, the renderer and its
+    // textures with it; only our records of them are left to drop.
+    const bool videoAlive = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!videoAlive) {
+        g_Textures.clear();
+        g_Screen.renderer = nullptr;
+    }
+    PfSdl2DRelease();
+    // Textures belong to the renderer, so the sprites that draw with them go too.
+    DestroyAllSprites();
+    if (videoAlive) {
+        SDL_SetRenderTarget(g_Screen.renderer, nullptr);
+        SDL_DestroyTexture(g_Screen.backBuffer);
+        SDL_DestroyRenderer(g_Screen.renderer);
+        SDL_DestroyWindow(g_Screen.window);
+    }
+    g_Screen = ScreenState{nullptr, nullptr, nullptr, 0, 0, -1};
+}
+
+int32_t PfScreenIsOpen() {
+    return ScreenOpen() ? 1 : 0;
+}
+
+void PfBeginScene() {
+    SetBlendFactors(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA);
+}
+
+void PfEndScene() {
+    PfSdl2DFlush();
+}
+
+void PfClear(int32_t r, int32_t g, int32_t b) {
+    if (!ScreenOpen()) return;
+    PfSdl2DFlush();
+    SDL_SetRenderDrawColor(g_Screen.renderer, Channel(r), Channel(g), Channel(b), 255);
+    SDL_RenderClear(g_Screen.renderer);
+}
+
+void PfFlip(int32_t sync) {
+    if (!ScreenOpen()) return;
+    PfSdl2DFlush();
+    const int32_t wanted = (sync == 1) ? 1 : 0;
+    if (wanted != g_Screen.vsync) {
+        SDL_RenderSetVSync(g_Screen.renderer, wanted);
+        g_Screen.vsync = wanted;
+    }
+    SDL_SetRenderTarget(g_Screen.renderer, nullptr);
+    SDL_RenderCopy(g_Screen.renderer, g_Screen.backBuffer, nullptr, nullptr);
+    SDL_RenderPresent(g_Screen.renderer);
+    SDL_SetRenderTarget(g_Screen.renderer, g_Screen.backBuffer);
+}
+
+// ---- images -------------------------------------------------------------------------
+
+int32_t PfImageLoad(const std::string& path) {
+    if (path.empty()) return 0;
+    StartImageDecoders();
+    const std::string resolved = PfResolvePath(path);
+    int32_t block;
+    auto it = g_BlockByPath.find(resolved);
+    if (it != g_BlockByPath.end()) {
+        block = it->second;
+        ++g_Blocks[block].refs;
+    } else {
+        SDL_Surface* loaded = DecodeFile(resolved);
+        if (!loaded) return 0;
+        SDL_Surface* argb = nullptr;
+        if (loaded->w > 0 && loaded->h > 0) argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        if (!argb) return 0;
+        block = AddBlock(argb, resolved);
+    }
+    const int32_t handle = NewHandle(g_Gfx.nextImage, g_Images);
+    g_Images[handle] = ImageRecord{block, -1};
+    return handle;
+}
+
+int32_t PfImageValid(int32_t image) {
+    return g_Images.count(image) ? 1 : 0;
+}
+
+void PfImageFree(int32_t image) {
+    auto it = g_Images.find(image);
+    if (it == g_Images.end()) return;
+    const int32_t block = it->second.block;
+    g_Images.erase(it);
+    ReleaseBlock(block);
+}
+
+int32_t PfImageWidth(int32_t image) {
+    auto it = g_Images.find(image);
+    return it == g_Images.end() ? 0 : g_Blocks[it->second.block].surface->w;
+}
+
+int32_t PfImageHeight(int32_t image) {
+    auto it = g_Images.find(image);
+    return it == g_Images.end() ? 0 : g_Blocks[it->second.block].surface->h;
+}
+
+void PfImageSetTransparent(int32_t image, int32_t r, int32_t g, int32_t b) {
+    auto it = g_Images.find(image);
+    if (it == g_Images.end()) return;
+    it->second.key = (static_cast<int64_t>(Channel(r)) << 16) | (static_cast<int64_t>(Channel(g)) << 8) | Channel(b);
+}
+
+int32_t PfImageFromScreen(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!ScreenOpen() || width <= 0 || height <= 0) return 0;
+    if (width > kMaxCopySide || height > kMaxCopySide || int64_t{width} * height > kMaxCopyPixels) return 0;
+    PfSdl2DFlush();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return 0;
+    // Whatever lies off the screen stays transparent.
+    std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * static_cast<size_t>(height));
+    if (!ReadBackBuffer(x, y, width, height, s->pixels, s->pitch)) {
+        SDL_FreeSurface(s);
+        return 0;
+    }
+    const int32_t block = AddBlock(s, std::string());
+    const int32_t handle = NewHandle(g_Gfx.nextImage, g_Images);
+    g_Images[handle] = ImageRecord{block, -1};
+    return handle;
+}
+
+// ---- 3D sprites ---------------------------------------------------------------------
+
+int32_t PfSpriteCreate(int32_t image) {
+    if (!ScreenOpen()) return 0;
+    auto it = g_Images.find(image);
+    if (it == g_Images.end()) return 0;
+    const int32_t texture = AcquireTexture(it->second.block, it->second.key);
+    if (texture < 0) return 0;
+    const SDL_Surface* s = g_Blocks[it->second.block].surface;
+    SpriteRecord rec{image, texture, s->w, s->h, 0.0, {}};
+    UprightCorners(rec);
+    const int32_t handle = NewHandle(g_Gfx.nextSprite, g_Sprites);
+    g_Sprites[handle] = rec;
+    return handle;
+}
+
+int32_t PfSpriteValid(int32_t sprite) {
+    return g_Sprites.count(sprite) ? 1 : 0;
+}
+
+void PfSpriteFree(int32_t sprite) {
+    auto it = g_Sprites.find(sprite);
+    if (it == g_Sprites.end()) return;
+    const int32_t texture = it->second.texture;
+    g_Sprites.erase(it);
+    ReleaseTexture(texture);
+}
+
+void PfSpriteZoom(int32_t sprite, int32_t width, int32_t height) {
+    auto it = g_Sprites.find(sprite);
+    if (it == g_Sprites.end()) return;
+    it->second.width = width;
+    it->second.height = height;
+    UprightCorners(it->second);
+}
+
+void PfSpriteTurn(int32_t sprite, float degrees) {
+    auto it = g_Sprites.find(sprite);
+    if (it == g_Sprites.end()) return;
+    SpriteRecord& s = it->second;
+    s.angle += degrees;
+    const double a = s.angle * (std::numbers::pi / 180.0);
+    const double c = std::cos(a), sn = std::sin(a);
+    const double cx = s.width / 2.0, cy = s.height / 2.0;
+    const double upright[8] = {0, 0, double(s.width), 0, double(s.width), double(s.height), 0, double(s.height)};
+    // With y pointing down the screen this turns clockwise for positive angles.
+    for (int i = 0; i < 4; ++i) {
+        const double dx = upright[2 * i] - cx, dy = upright[2 * i + 1] - cy;
+        s.corners[2 * i] = static_cast<float>(cx + dx * c - dy * sn);
+        s.corners[2 * i + 1] = static_cast<float>(cy + dx * sn + dy * c);
+    }
+}
+
+void PfSpriteSetCorners(int32_t sprite, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                        float y4) {
+    auto it = g_Sprites.find(sprite);
+    if (it == g_Sprites.end()) return;
+    const float c[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+    std::memcpy(it->second.corners, c, sizeof c);
+}
+
+void PfSpriteDraw(int32_t sprite, int32_t x, int32_t y, int32_t opacity) {
+    if (!ScreenOpen()) return;
+    auto it = g_Sprites.find(sprite);
+    if (it == g_Sprites.end()) return;
+    const SpriteRecord& s = it->second;
+    // The sprite uses its image's pixels without owning them: once the image is
+    // released the sprite shows nothing.
+    if (!g_Images.count(s.image) || s.texture < 0) return;
+    TextureEntry& tex = g_Textures[s.texture];
+    if (!tex.texture) return;
+
+    // Corners far outside any screen (or not numbers at all, from an empty size)
+    // would only feed garbage to the rasteriser.
+    constexpr float kLimit = 1.0e7f;
+    SDL_Vertex v[4];
+    const Uint8 alpha = static_cast<Uint8>(static_cast<uint32_t>(opacity) & 0xFFu);
+    const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+        const float px = static_cast<float>(x) + s.corners[2 * i];
+        const float py = static_cast<float>(y) + s.corners[2 * i + 1];
+        if (!(std::fabs(px) < kLimit) || !(std::fabs(py) < kLimit)) return;
+        v[i].position = SDL_FPoint{px, py};
+        v[i].color = SDL_Color{255, 255, 255, alpha};
+        v[i].tex_coord = SDL_FPoint{uv[2 * i], uv[2 * i + 1]};
+    }
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+
+    PfSdl2DFlush();
+    if (tex.scale != g_Gfx.filtering) {
+        // Changing the filter acts on the texture at once, also for draws still
+        // queued, so those are drawn first.
+        SDL_RenderFlush(g_Screen.renderer);
+        SDL_SetTextureScaleMode(tex.texture, g_Gfx.filtering);
+        tex.scale = g_Gfx.filtering;
+    }
+    if (!tex.blendSet || tex.blend != g_Gfx.blendMode) {
+        if (SDL_SetTextureBlendMode(tex.texture, g_Gfx.blendMode) != 0)
+            SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+        tex.blend = g_Gfx.blendMode;
+        tex.blendSet = true;
+    }
+    SDL_RenderGeometry(g_Screen.renderer, tex.texture, v, 4, kIndices, 6);
+}
+
+void PfSetBlend(int32_t source, int32_t destination) {
+    if (source < 1 || source > 13 || destination < 1 || destination > 13) return;
+    // 12 and 13 are the old paired factors: each sets both sides of the blend and
+    // overrides the other factor (the source one decides if both are paired).
+    const int32_t paired = (source >= 12) ? source : ((destination >= 12) ? destination : 0);
+    if (paired == 12) {
+        SetBlendFactors(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA);
+    } else if (paired == 13) {
+        SetBlendFactors(SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDFACTOR_SRC_ALPHA);
+    } else {
+        SetBlendFactors(FactorFromD3D(source), FactorFromD3D(destination));
+    }
+}
+
+void PfSetFiltering(int32_t bilinear) {
+    g_Gfx.filtering = bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+}
+
+// ---- read-back ----------------------------------------------------------------------
+
+bool PfReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint32_t>& out) {
+    out.clear();
+    if (!ScreenOpen() || width <= 0 || height <= 0) return false;
+    if (width > kMaxCopySide || height > kMaxCopySide || int64_t{width} * height > kMaxCopyPixels) return false;
+    PfSdl2DFlush();
+    out.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    return ReadBackBuffer(x, y, width, height, out.data(), width * 4);
+}
+
+bool PfSaveScreenPng(const std::string& path) {
+    if (!ScreenOpen()) return false;
+    PfSdl2DFlush();
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, g_Screen.width, g_Screen.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(g_Screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}

@@ -1,0 +1,27 @@
+// Shared state of the SDL graphics backend: the screen (window, renderer and the
+// back-buffer texture everything draws into) and the hand-over between the 3D-sprite
+// part and the 2D part, which batches its own quads.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+// Null while no screen is open.
+SDL_Renderer* PfSdlRenderer();
+SDL_Window* PfSdlWindow();
+// Size of the back buffer; 0 while no screen is open.
+int32_t PfSdlScreenWidth();
+int32_t PfSdlScreenHeight();
+
+// The 2D part keeps its text and boxes in a batch until something else draws or
+// reads the back buffer; every such operation calls this first so the order of
+// drawing is kept.
+void PfSdl2DFlush();
+// Frees the 2D part's textures and font before the renderer goes away.
+void PfSdl2DRelease();
+
+// Queries for tests: the texture a sprite draws with (null when none), and how many
+// decoded pixel blocks and textures are alive.
+SDL_Texture* PfSdlSpriteTexture(int32_t sprite);
+int32_t PfSdlLivePixelBlocks();
+int32_t PfSdlLiveTextures();
