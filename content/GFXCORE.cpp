@@ -1,7 +1,88 @@
 #define FAULT_MODULE "GFXCORE"
 #include "GFXCORE.h"
 
-void BuildTypeCatalogue() {}
-void BuildSoundCatalogue() {}
-bool BindObjectToType(const std::string&, int32_t) { return false; }
-void LoadObjectSound(int32_t) {}
+#include "DESCRIPTOR.h"
+#include "ENV.h"
+#include "pf_files.h"
+#include "pf_graphics.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+
+// The base name of a listed file: everything before the first occurrence of the
+// extension, compared with its case as written, so "X.BMP" with ".bmp" gives "".
+static std::string BaseName(const std::string& entry, const std::string& extension) {
+    size_t at = entry.find(extension);
+    if (at == std::string::npos) return std::string();
+    return entry.substr(0, at);
+}
+
+void BuildTypeCatalogue() {
+    FAULT_MARK();
+    std::vector<std::string> entries = PfListFolder(GFX, "*" + GFXCODEC + "*");
+
+    TypeCount = entries.empty() ? 0 : static_cast<int32_t>(entries.size()) - 1;
+    const size_t size = static_cast<size_t>(TypeCount) + 1;
+    TypeNames.assign(size, std::string());
+    for (size_t t = 0; t < entries.size(); ++t) TypeNames[t] = BaseName(entries[t], GFXCODEC);
+    TypeSprites.assign(size, 0);
+    Descriptors.assign(size, ObjectDescriptor{});
+
+    for (int32_t t = 0; t <= TypeCount; ++t) {
+        FAULT_MARK();
+        const size_t i = static_cast<size_t>(t);
+        TypeSprites[i] = PfImageLoad(GFX + TypeNames[i] + GFXCODEC);
+        if (TypeSprites[i] == 0) continue;
+        PfImageSetTransparent(TypeSprites[i], 255, 255, 255);
+        ReadDescriptor(t);
+        LastTypeIndex = t;
+    }
+}
+
+void BuildSoundCatalogue() {
+    FAULT_MARK();
+    std::vector<std::string> entries = PfListFolder(SOUNDPATH, "*" + SOUNDCODEC + "*");
+    // The sound table has a fixed number of slots; files beyond it are not catalogued.
+    if (entries.size() > static_cast<size_t>(SoundSlotCount)) entries.resize(static_cast<size_t>(SoundSlotCount));
+    if (Sounds.size() < static_cast<size_t>(SoundSlotCount)) Sounds.resize(static_cast<size_t>(SoundSlotCount));
+
+    if (!entries.empty()) LastSoundIndex = static_cast<int32_t>(entries.size()) - 1;
+    if (entries.empty()) {
+        Sounds[0].SoundName.clear();
+        return;
+    }
+    for (size_t k = 0; k < entries.size(); ++k) Sounds[k].SoundName = BaseName(entries[k], SOUNDCODEC);
+}
+
+bool BindObjectToType(const std::string& name, int32_t object) {
+    FAULT_MARK();
+    if (object < 0 || static_cast<size_t>(object) >= Objects.size()) return false;
+    WorldObject& o = Objects[static_cast<size_t>(object)];
+    for (int32_t t = 0; t <= LastTypeIndex; ++t) {
+        const size_t i = static_cast<size_t>(t);
+        if (i >= TypeNames.size() || i >= TypeSprites.size()) break;
+        if (TypeNames[i] != name) continue;
+        if (PfSpriteValid(o.CurrentSprite)) PfSpriteFree(o.CurrentSprite);
+        // A type whose image did not load still binds, without a sprite.
+        o.CurrentSprite = TypeSprites[i] != 0 ? PfSpriteCreate(TypeSprites[i]) : 0;
+        o.ObjectFile = name;
+        o.IsActive = 1;
+        CurrentType = t;
+        return true;
+    }
+    return false;
+}
+
+void LoadObjectSound(int32_t object) {
+    FAULT_MARK();
+    if (object < 0 || static_cast<size_t>(object) >= Objects.size()) return;
+    WorldObject& o = Objects[static_cast<size_t>(object)];
+    for (int32_t k = 0; k <= LastSoundIndex && k < static_cast<int32_t>(Sounds.size()); ++k) {
+        if (Sounds[static_cast<size_t>(k)].SoundName != o.worldFTileSoundFile) continue;
+        // Every matching slot loads the file again; only the last copy is kept.
+        if (PfSoundValid(o.SoundIndex)) {
+            PfSoundStop(o.SoundIndex);
+            PfSoundFree(o.SoundIndex);
+        }
+        o.SoundIndex = PfSoundLoad(SOUNDPATH + o.worldFTileSoundFile + SOUNDCODEC);
+    }
+}

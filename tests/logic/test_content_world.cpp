@@ -1,0 +1,419 @@
+// Scale factors, grid and map start, animation folders and the loading screen.
+#include <cmath>
+
+#include "ENGINE_INTERNALS.h"
+#include "GFXCORE.h"
+#include "IO.h"
+#include "pf_graphics.h"
+#include "test_content_fixtures.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Scale factors
+
+using Scale = ContentWorld;
+
+TEST_F(Scale, FactorsForEachShapeOfScreen) {
+    struct Case {
+        float sourceW, sourceH, screenW, screenH;
+        float scaleX, scaleY, bottomBar;
+        const char* aspectText;
+    };
+    const Case cases[] = {
+        // Same shape: plain factors, the bottom bar keeps its value (5 here).
+        {800, 600, 1600, 1200, 2.0f, 2.0f, 5.0f, ""},
+        // A listed aspect: the 16:10 band rule.
+        {640, 400, 1280, 1024, 2.0f, 2.0f, 224.0f, "1.60"},
+        {640, 480, 1920, 1080, 3.0f, 2.5f, -120.0f, "1.33"},
+        {500, 300, 1920, 1080, 3.84f, 4.0f, -120.0f, "1.67"},
+        // An aspect not in the list: the band factor less the aspect difference.
+        {600, 400, 1920, 1080, 3.2f, 3.0f - (1920.0f / 1080.0f - 1.5f), -680.0f, "1.50"},
+        // No usable design size: the content counts as made for this screen.
+        {0, 480, 1920, 1080, 1.0f, 1.0f, 5.0f, ""},
+        {640, -1, 1920, 1080, 1.0f, 1.0f, 5.0f, ""},
+    };
+    for (const Case& c : cases) {
+        SetStartValues();
+        SOURCEWIDTH = c.sourceW;
+        SOURCEHEIGHT = c.sourceH;
+        ScreenWidth = c.screenW;
+        ScreenHeight = c.screenH;
+        BottomBarHeight = 5.0f;
+        ComputeScaleFactors();
+        SCOPED_TRACE(std::to_string(c.sourceW) + " x " + std::to_string(c.sourceH));
+        EXPECT_FLOAT_EQ(ScaleX, c.scaleX);
+        EXPECT_FLOAT_EQ(ScaleY, c.scaleY);
+        EXPECT_FLOAT_EQ(BottomBarHeight, c.bottomBar);
+        EXPECT_EQ(AspectText, c.aspectText);
+    }
+}
+
+TEST_F(Scale, WorkedExampleScalesPositionSizeAndSpeeds) {
+    SOURCEWIDTH = 640;
+    SOURCEHEIGHT = 480;
+    ScreenWidth = 1920;
+    ScreenHeight = 1080;
+    WorldObject& o = Objects[0];
+    o.MapX = 10;
+    o.MapY = 10;
+    o.Width = 32;
+    o.Height = 32;
+    o.worldFTileVELO = 2;
+    o.VeloX = o.VeloY = 2;
+    o.CurrentSprite = PfSpriteCreate(PfImageLoad(dir.write("s.bmp", Bmp(4, 4))));
+    ScaleObject(0);
+    EXPECT_EQ(BandUnit, 120.0f);
+    EXPECT_EQ(BandHeight, 1200.0f);
+    EXPECT_EQ(o.MapX, 30.0f);
+    EXPECT_EQ(o.MapY, 25.0f);
+    EXPECT_EQ(o.Width, 96.0f);
+    EXPECT_EQ(o.Height, 80.0f);
+    EXPECT_FLOAT_EQ(o.worldFTileVELO, 2.4f);
+    EXPECT_EQ(o.VeloX, 6.0f);
+    EXPECT_EQ(o.VeloY, 5.0f);
+    EXPECT_EQ(PfDoubleSpriteState(o.CurrentSprite).width, 96);
+    EXPECT_EQ(PfDoubleSpriteState(o.CurrentSprite).height, 80);
+
+    // Positions and sizes are rounded up, also below zero.
+    o.MapX = 10.1f;
+    o.MapY = -10.1f;
+    ScaleObject(0);
+    EXPECT_EQ(o.MapX, 31.0f);
+    EXPECT_EQ(o.MapY, -25.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Grid and map start
+
+using Grids = ContentWorld;
+
+WorldObject Box(float x, float y, float w, float h, int8_t code) {
+    WorldObject o;
+    o.MapX = x;
+    o.MapY = y;
+    o.Width = w;
+    o.Height = h;
+    o.worldFTileCollision = code;
+    return o;
+}
+
+TEST_F(Grids, CellOfPointRoundsUp) {
+    const float xs[] = {0.0f, 0.5f, 10.0f, 10.5f, -0.5f, -10.5f};
+    const int32_t columns[] = {0, 1, 1, 2, 0, -1};
+    for (int k = 0; k < 6; ++k) {
+        int32_t c = 99, r = 99;
+        CellOfPoint(xs[k], 0.0f, c, r);
+        EXPECT_EQ(c, columns[k]) << xs[k];
+        EXPECT_EQ(r, 0);
+    }
+}
+
+TEST_F(Grids, ThreeCornersAreMarkedInsideTheGridOnly) {
+    Grid[4][2].Occupant = 7;
+    Grid[5][5].Occupant = 8;
+    Objects[0] = Box(25, 5, 10, 10, 12);
+    // Code 9 right after: it marks nothing and clears nothing, not even the cell
+    // computed last before it, (3, 2).
+    Objects[1] = Box(45, 45, 10, 10, 9);
+    Objects[2] = Box(-15, 5, 10, 10, 13);         // left of the origin: one corner in the grid
+    Objects[3] = Box(2555, 0, 10, 2560, 14);      // columns 256 (in) and 257 (out)
+    Objects[4] = Box(1e30f, -1e30f, 1e30f, 1e30f, 15);  // far outside: nothing
+    LastObjectIndex = 4;
+    MarkGrid();
+    EXPECT_EQ(Grid[3][1].Occupant, 12);
+    EXPECT_EQ(Grid[4][1].Occupant, 12);
+    EXPECT_EQ(Grid[3][2].Occupant, 12);
+    EXPECT_EQ(Grid[4][2].Occupant, 7);            // the fourth corner is not marked
+    EXPECT_EQ(Grid[5][5].Occupant, 8);
+    EXPECT_EQ(Grid[0][1].Occupant, 13);
+    EXPECT_EQ(Grid[256][0].Occupant, 14);
+    EXPECT_EQ(Grid[256][256].Occupant, 14);
+    int marked = 0;
+    for (const auto& column : Grid)
+        for (const GridCell& cell : column) marked += cell.Occupant != 0;
+    EXPECT_EQ(marked, 2 + 3 + 1 + 2);
+}
+
+TEST_F(Grids, ResetRescalesTheCellSizeAtEveryLoad) {
+    ScaleX = 2.0f;
+    ScaleY = 1.5f;
+    AreaWidth = AreaHeight = 10.0f;
+    MATRIXSIZE = 256;
+    GridReset();
+    EXPECT_EQ(AreaWidth, 20.0f);
+    EXPECT_EQ(AreaHeight, 15.0f);
+    EXPECT_EQ(Grid[3][7].CellX, 60.0f);
+    EXPECT_EQ(Grid[3][7].CellY, 105.0f);
+    EXPECT_EQ(Grid[256][256].CellX, 5120.0f);
+    GridReset();
+    EXPECT_EQ(AreaWidth, 40.0f);
+    EXPECT_EQ(AreaHeight, 23.0f);  // 22.5 rounded up
+
+    // Cells beyond MATRIXSIZE are not laid out; a negative size lays out none.
+    MATRIXSIZE = 2;
+    Grid[3][3].CellX = -1.0f;
+    GridReset();
+    EXPECT_EQ(Grid[3][3].CellX, -1.0f);
+    MATRIXSIZE = -3;
+    GridReset();
+}
+
+TEST_F(Grids, MapStartBecomesTheOrigin) {
+    Objects[0] = Box(5, 5, 1, 1, 0);
+    Objects[1] = Box(300, 200, 1, 1, 0);
+    Objects[1].worldFTileIDString = "MAPSTART";
+    Objects[2] = Box(310, 200, 1, 1, 0);
+    Objects[3] = Box(0, 0, 1, 1, 0);
+    Objects[3].worldFTileIDString = "MAPSTART";  // only the first counts
+    LastObjectIndex = 3;
+    MapStartShift();
+    EXPECT_EQ(MatrixOffsetX, 300.0f);
+    EXPECT_EQ(MatrixOffsetY, 200.0f);
+    EXPECT_EQ(Objects[1].MapX, 0.0f);
+    EXPECT_EQ(Objects[1].MapY, 0.0f);
+    EXPECT_EQ(Objects[2].MapX, 10.0f);
+    EXPECT_EQ(Objects[2].MapY, 0.0f);
+    EXPECT_EQ(Objects[0].MapX, -295.0f);
+}
+
+// Moving object i and marking the whole grid after each move, as written out in full.
+void ShiftOneByOne(std::vector<WorldObject>& objects, int32_t last, std::vector<std::vector<int8_t>>& cells,
+                   float areaW, float areaH) {
+    size_t start = 0;
+    for (int32_t i = 0; i <= last; ++i)
+        if (objects[static_cast<size_t>(i)].worldFTileIDString == "MAPSTART") {
+            start = static_cast<size_t>(i);
+            break;
+        }
+    const float dx = objects[start].MapX, dy = objects[start].MapY;
+    for (int32_t i = 0; i <= last; ++i) {
+        objects[static_cast<size_t>(i)].MapX -= dx;
+        objects[static_cast<size_t>(i)].MapY -= dy;
+        for (int32_t k = 0; k <= last; ++k) {
+            const WorldObject& o = objects[static_cast<size_t>(k)];
+            if (o.worldFTileCollision <= 9) continue;
+            const float xs[3] = {o.MapX, o.MapX + o.Width, o.MapX};
+            const float ys[3] = {o.MapY, o.MapY, o.MapY + o.Height};
+            for (int c = 0; c < 3; ++c) {
+                const int32_t col = static_cast<int32_t>(std::ceil(xs[c] / areaW));
+                const int32_t row = static_cast<int32_t>(std::ceil(ys[c] / areaH));
+                if (col >= 0 && row >= 0 && col <= 256 && row <= 256)
+                    cells[static_cast<size_t>(col)][static_cast<size_t>(row)] = o.worldFTileCollision;
+            }
+        }
+    }
+}
+
+TEST_F(Grids, ShiftLeavesTheMarksOfMarkingAfterEveryMove) {
+    // Objects overlapping in every way, old places and new places crossing.
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) % range);
+    };
+    const int32_t last = 19;
+    for (int32_t i = 0; i <= last; ++i) {
+        Objects[static_cast<size_t>(i)] =
+            Box(next(120), next(120), next(30), next(30), static_cast<int8_t>(8 + next(6)));
+    }
+    Objects[7].worldFTileIDString = "MAPSTART";
+    LastObjectIndex = last;
+    std::vector<WorldObject> expectedObjects = Objects;
+    std::vector<std::vector<int8_t>> expected(GridCells, std::vector<int8_t>(GridCells, 0));
+    ShiftOneByOne(expectedObjects, last, expected, AreaWidth, AreaHeight);
+
+    MapStartShift();
+    for (size_t c = 0; c < GridCells; ++c)
+        for (size_t r = 0; r < GridCells; ++r) ASSERT_EQ(Grid[c][r].Occupant, expected[c][r]) << c << "," << r;
+    for (int32_t i = 0; i <= last; ++i) EXPECT_EQ(Objects[static_cast<size_t>(i)].MapX, expectedObjects[static_cast<size_t>(i)].MapX);
+}
+
+// ---------------------------------------------------------------------------
+// Animation folders
+
+struct Animation : ContentWorld {
+    void Frame(const std::string& dirName, int n, int32_t w = 8, int32_t h = 8) {
+        dir.write("ANIM/BUG/" + dirName + "/" + std::to_string(n) + ".bmp", Bmp(w, h));
+    }
+    void LoadBugLevel() {
+        Type("BUG", {"animContainer", "BUG", "animTimer", "100"});
+        Level1({Group("BUG", "0", "0", "8", "8", "0")});
+        BuildTypeCatalogue();
+        RequestedLevel = 1;
+        LoadLevel();
+    }
+    void Level1(const std::vector<std::vector<std::string>>& groups) {
+        std::string text = "0\r\n0\r\n";
+        for (const auto& g : groups) text += CrLfLines(g);
+        dir.write("LEVELS/LVL1.dll", text);
+    }
+};
+
+TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
+    Frame("DEFAULT", 1);
+    Frame("DEFAULT", 3, 12, 6);
+    Frame("LEFT", 2);
+    Frame("DEFAULT", 11);  // above MAXANIMFRAMES 10: never looked for
+    dir.write("ANIM/BUG/RIGHT/01.bmp", Bmp(8, 8));  // numbers have no leading zeros
+
+    // The slot's earlier occupant left sprites in frames this object does not have.
+    WorldObject& o = Objects[0];
+    const int32_t image = PfImageLoad(dir.write("old.bmp", Bmp(4, 4)));
+    const int32_t oldDefault2 = PfSpriteCreate(image);
+    const int32_t oldUp20 = PfSpriteCreate(image);
+    o.DefaultSprites[2] = oldDefault2;
+    o.UpSprites[20] = oldUp20;
+    o.AnimFramesUp = 20;
+    o.AnimFramesRight = 4;
+    PfDoubleSetClock(1234);
+
+    LoadBugLevel();
+    EXPECT_EQ(o.MaxAnimFrames, 10);
+    EXPECT_EQ(o.AnimFrame, 1);
+    EXPECT_EQ(o.AnimLastStep, 1234);
+    EXPECT_EQ(o.AnimFramesDefault, 3);
+    EXPECT_EQ(o.AnimFramesLeft, 2);
+    EXPECT_EQ(o.AnimFramesRight, 0);
+    EXPECT_EQ(o.AnimFramesUp, 0);
+    EXPECT_EQ(o.AnimFramesDown, 0);
+    EXPECT_TRUE(PfSpriteValid(o.DefaultSprites[1]));
+    EXPECT_TRUE(PfSpriteValid(o.DefaultSprites[3]));
+    EXPECT_EQ(o.DefaultWidths[3], 12);
+    EXPECT_EQ(o.DefaultHeights[3], 6);
+    EXPECT_EQ(PfDoubleSpriteState(o.DefaultSprites[3]).width, 12);
+    EXPECT_EQ(PfDoubleImageState(o.DefaultImages[3]).transparent, PfRgb(255, 255, 255));
+    // Frames that did not load hold 0, never an earlier or freed handle.
+    EXPECT_FALSE(PfSpriteValid(oldDefault2));
+    EXPECT_FALSE(PfSpriteValid(oldUp20));
+    for (int n = 1; n < FrameSlots; ++n) {
+        if (n != 1 && n != 3) EXPECT_EQ(o.DefaultSprites[n], 0) << n;
+        if (n != 2) EXPECT_EQ(o.LeftSprites[n], 0) << n;
+        EXPECT_EQ(o.UpSprites[n], 0) << n;
+        EXPECT_EQ(o.RightImages[n], 0) << n;
+    }
+    EXPECT_EQ(o.DefaultImages[2], 0);
+
+    // Directions load left, right, up, down, default, frames 1 to 10 each.
+    auto loads = PfDoubleCalls("ImageLoad");
+    std::vector<std::string> animLoads;
+    for (const auto& c : loads)
+        if (c.text.rfind(ANIMSYSTEM, 0) == 0) animLoads.push_back(c.text);
+    ASSERT_EQ(animLoads.size(), 50u);
+    EXPECT_EQ(animLoads[0], ANIMSYSTEM + "BUG\\LEFT\\1.bmp");
+    EXPECT_EQ(animLoads[10], ANIMSYSTEM + "BUG\\RIGHT\\1.bmp");
+    EXPECT_EQ(animLoads[20], ANIMSYSTEM + "BUG\\UP\\1.bmp");
+    EXPECT_EQ(animLoads[30], ANIMSYSTEM + "BUG\\DOWN\\1.bmp");
+    EXPECT_EQ(animLoads[49], ANIMSYSTEM + "BUG\\DEFAULT\\10.bmp");
+}
+
+TEST_F(Animation, FrameLimitIsCappedToTheTables) {
+    for (int n = 1; n <= 33; ++n) Frame("DEFAULT", n);
+    struct Case {
+        int32_t configured, maxFrames, count;
+    };
+    const Case cases[] = {{2, 2, 2}, {40, 31, 31}, {0, 0, 0}, {-4, 0, 0}};
+    for (const Case& c : cases) {
+        MAXANIMFRAMES = c.configured;
+        LoadBugLevel();
+        EXPECT_EQ(Objects[0].MaxAnimFrames, c.maxFrames) << c.configured;
+        EXPECT_EQ(Objects[0].AnimFramesDefault, c.count) << c.configured;
+    }
+    for (const auto& call : PfDoubleCalls("ImageLoad"))
+        EXPECT_EQ(call.text.find("\\32.bmp"), std::string::npos) << call.text;
+}
+
+TEST_F(Animation, FrameSizesAreScaledAndRoundedToEven) {
+    Frame("DEFAULT", 1, 33, 20);
+    Objects[0].animContainer = "BUG";
+    Objects[0].MaxAnimFrames = 1;
+    ScaleX = 1.5f;
+    ScaleY = 2.0f;
+    LoadDirectionDefault(0);
+    EXPECT_EQ(Objects[0].DefaultWidths[1], 50);  // 49.5 to the even neighbour
+    EXPECT_EQ(Objects[0].DefaultHeights[1], 40);
+    EXPECT_EQ(PfDoubleSpriteState(Objects[0].DefaultSprites[1]).width, 50);
+}
+
+TEST_F(Animation, NoAnimationLeavesFrameFieldsUntouched) {
+    Frame("DEFAULT", 1);
+    Type("STILL", {"animContainer", "NOPE"});
+    Level1({Group("STILL", "0", "0", "8", "8", "0")});
+    BuildTypeCatalogue();
+    WorldObject& o = Objects[0];
+    o.DefaultSprites[1] = 4242;
+    o.AnimFramesDefault = 4;
+    o.MaxAnimFrames = 17;
+    RequestedLevel = 1;
+    LoadLevel();
+    EXPECT_EQ(o.DefaultSprites[1], 4242);
+    EXPECT_EQ(o.AnimFramesDefault, 4);
+    EXPECT_EQ(o.MaxAnimFrames, 17);
+}
+
+// ---------------------------------------------------------------------------
+// Loading screen
+
+struct LoadingScreen : ContentWorld {
+    void SetUp() override {
+        ContentWorld::SetUp();
+        dir.write("GFX/LOAD.bmp", Bmp(101, 51));
+        dir.write("GFX/LOADCIRCLE.bmp", Bmp(40, 40));
+    }
+};
+
+TEST_F(LoadingScreen, PicturesAtScaleOneAndTurningOnwards) {
+    PrepareLoadingScreen();
+    const LoadScreenItem load = LoadScreenItems[0];
+    const LoadScreenItem circle = LoadScreenItems[1];
+    ASSERT_NE(load.Sprite, 0);
+    ASSERT_NE(circle.Sprite, 0);
+    EXPECT_EQ(PfDoubleImageState(load.Image).transparent, PfRgb(255, 255, 255));
+    EXPECT_EQ(PfDoubleSpriteState(load.Sprite).width, 101);
+
+    g_PfCalls.clear();
+    DrawLoadingFrame();
+    std::vector<std::string> ops;
+    for (const auto& c : g_PfCalls) ops.push_back(c.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"BeginScene", "Clear", "SpriteZoom", "SpriteZoom", "SpriteTurn",
+                                             "SpriteTurn", "SpriteDraw", "SpriteDraw", "EndScene", "Flip"}))
+        << "one complete frame";
+    EXPECT_EQ(PfDoubleCalls("Clear")[0].rgb, PfRgb(0, 0, 0));
+    EXPECT_EQ(PfDoubleCalls("Flip")[0].a, 1);
+    auto draws = PfDoubleCalls("SpriteDraw");
+    // 320 - 50.5 = 269.5 and 240 - 25.5 = 214.5 round to the even neighbours.
+    EXPECT_EQ(draws[0].a, load.Sprite);
+    EXPECT_EQ(draws[0].b, 270);
+    EXPECT_EQ(draws[0].c, 214);
+    EXPECT_EQ(draws[0].d, 255);
+    EXPECT_EQ(draws[1].a, circle.Sprite);
+    EXPECT_EQ(draws[1].b, 340);
+    EXPECT_EQ(draws[1].c, 220);
+
+    DrawLoadingFrame();
+    EXPECT_FLOAT_EQ(PfDoubleSpriteState(circle.Sprite).angle, 2.0f);
+    EXPECT_FLOAT_EQ(PfDoubleSpriteState(load.Sprite).angle, -2.0f);
+
+    // A larger scale grows the pictures from the same corners.
+    ScaleX = 2.0f;
+    ScaleY = 1.5f;
+    g_PfCalls.clear();
+    DrawLoadingFrame();
+    EXPECT_EQ(PfDoubleSpriteState(load.Sprite).width, 202);
+    EXPECT_EQ(PfDoubleSpriteState(load.Sprite).height, 76);  // 76.5 to even
+    EXPECT_EQ(PfDoubleCalls("SpriteDraw")[0].b, 270);
+}
+
+TEST_F(LoadingScreen, MissingPicturesGiveABlackFrame) {
+    GFX = dir.path() + "NONE\\";
+    PrepareLoadingScreen();
+    EXPECT_EQ(LoadScreenItems[0].Image, 0);
+    EXPECT_EQ(LoadScreenItems[1].Sprite, 0);
+    g_PfCalls.clear();
+    DrawLoadingFrame();
+    EXPECT_EQ(PfDoubleCount("SpriteDraw"), 0u);
+    EXPECT_EQ(PfDoubleCount("Clear"), 1u);
+    EXPECT_EQ(PfDoubleCount("Flip"), 1u);
+}
+
+}  // namespace
