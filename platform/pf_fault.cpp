@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <pthread.h>
 #include <unistd.h>
 
 volatile PfFaultMarkRecord g_PfFaultMark = {"Main Module", 0};
@@ -25,8 +26,10 @@ bool g_AltStackSet = false;
 // Large enough for the handler even when the fault was a stack overflow.
 alignas(16) char g_AltStack[64 * 1024];
 
-// The innermost active guard; nullptr outside every guard.
+// The innermost active guard; nullptr outside every guard. Only the thread that runs
+// the guard may jump back into it (a fault on the audio thread is not ours to catch).
 sigjmp_buf* volatile g_GuardJump = nullptr;
+pthread_t g_GuardThread;
 
 // Filled inside the signal handler, so plain arrays and no allocation.
 char g_Description[160];
@@ -85,7 +88,7 @@ void RaiseWithDefaultAction(int sig) {
 
 void OnFaultSignal(int sig, siginfo_t* info, void*) {
     sigjmp_buf* guard = g_GuardJump;
-    if (!guard) {
+    if (!guard || !pthread_equal(pthread_self(), g_GuardThread)) {
         // Outside every guard the system's own reaction applies: it takes effect when
         // the handler returns (re-raised, or the faulting instruction runs again).
         RaiseWithDefaultAction(sig);
@@ -160,6 +163,7 @@ void PfFaultGuard(void (*body)()) {
         g_GuardJump = outer;
         RunHandler(g_FaultSignal);
     }
+    g_GuardThread = pthread_self();
     g_GuardJump = &jump;
     try {
         body();

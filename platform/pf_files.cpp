@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -87,11 +88,21 @@ void PrepareForRead(FileRecord& r) {
     }
 }
 
-int32_t Register(FILE* stream) {
-    // A folder opens fine for reading on POSIX but is no text file.
+// Opens without blocking (a pipe or device could wait forever) and keeps only regular
+// files: a folder opens fine for reading on POSIX but is no text file.
+int32_t OpenRegular(const std::string& path, int flags, const char* mode) {
+    if (path.empty()) return 0;
+    int fd = open(PfResolvePath(path).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
     struct stat st;
-    if (fstat(fileno(stream), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(stream);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 0;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) {
+        close(fd);
         return 0;
     }
     int32_t handle = g_NextFileHandle;
@@ -150,17 +161,11 @@ void PfFilesShutdown() {
     g_Files.clear();
 }
 
-int32_t PfFileOpenRead(const std::string& path) {
-    if (path.empty()) return 0;
-    FILE* f = std::fopen(PfResolvePath(path).c_str(), "rb");
-    return f ? Register(f) : 0;
-}
+int32_t PfFileOpenRead(const std::string& path) { return OpenRegular(path, O_RDONLY, "rb"); }
 
 int32_t PfFileOpenAppend(const std::string& path) {
-    if (path.empty()) return 0;
-    // "a+" reads from the start, creates a missing file and sends every write to the end.
-    FILE* f = std::fopen(PfResolvePath(path).c_str(), "a+b");
-    return f ? Register(f) : 0;
+    // Reads start at the beginning; every write goes to the end, however far reading got.
+    return OpenRegular(path, O_RDWR | O_CREAT | O_APPEND, "a+b");
 }
 
 std::string PfFileReadLine(int32_t file) {
