@@ -1,0 +1,238 @@
+// The user's keys and mouse through the real input service: SDL key and motion events
+// are pushed into SDL's queue and each pass reads them with ReadInput, as the main
+// loop does.
+#include "ENV.h"
+#include "gui.h"
+#include "pf_graphics.h"
+#include "pf_input.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "test_support.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+class InputKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PfSystemStart();
+        ASSERT_NE(PfKeyboardStart(), 0);
+        ASSERT_NE(PfMouseStart(), 0);
+        SetStartValues();
+        Pass();  // nothing held
+    }
+    void TearDown() override {
+        PfInputShutdown();
+        PfSystemShutdown();
+    }
+    static void Key(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // One pass of the main loop's input step.
+    static void Pass() { ReadInput(); }
+    // Keys pressed in one pass and let go in the next, with modifiers held throughout.
+    static void Press(SDL_Scancode key, std::initializer_list<SDL_Scancode> modifiers = {}) {
+        for (SDL_Scancode m : modifiers) Key(m, true);
+        Key(key, true);
+        Pass();
+        Key(key, false);
+        Pass();
+        for (SDL_Scancode m : modifiers) Key(m, false);
+        Pass();
+    }
+    static void CtrlAlt(SDL_Scancode key) { Press(key, {SDL_SCANCODE_LALT, SDL_SCANCODE_LCTRL}); }
+};
+
+TEST_F(InputKeys, ArrowsScrollOnePixelPerPassOnlyWithUserScrolling) {
+    USRSCROLL = 1;
+    Key(SDL_SCANCODE_LEFT, true);
+    Key(SDL_SCANCODE_RIGHT, true);
+    Key(SDL_SCANCODE_UP, true);
+    Pass();
+    Pass();
+    EXPECT_FLOAT_EQ(MatrixOffsetX, 0.0f);  // -1 and +1 in the same pass
+    EXPECT_FLOAT_EQ(MatrixOffsetY, 2.0f);
+    Key(SDL_SCANCODE_RIGHT, false);
+    Key(SDL_SCANCODE_UP, false);
+    Key(SDL_SCANCODE_DOWN, true);
+    Pass();
+    EXPECT_FLOAT_EQ(MatrixOffsetX, -1.0f);
+    EXPECT_FLOAT_EQ(MatrixOffsetY, 1.0f);
+
+    USRSCROLL = 0;
+    Pass();
+    EXPECT_FLOAT_EQ(MatrixOffsetX, -1.0f);
+    EXPECT_FLOAT_EQ(MatrixOffsetY, 1.0f);
+}
+
+TEST_F(InputKeys, CtrlAltCombinationsActOnTheLetterLetGo) {
+    const struct {
+        SDL_Scancode key;
+        int32_t appMode, level;
+        int8_t music;
+    } steps[] = {
+        {SDL_SCANCODE_D, 1, 0, 1},          {SDL_SCANCODE_D, 0, 0, 1},
+        {SDL_SCANCODE_PAGEDOWN, 0, -1, 1},  // level 0 steps to -1
+        {SDL_SCANCODE_PAGEUP, 0, 0, 1},     {SDL_SCANCODE_PAGEUP, 0, 1, 1},
+        {SDL_SCANCODE_S, 0, 1, 0},          // no level sound: only the switch
+        {SDL_SCANCODE_S, 0, 1, 1},
+    };
+    for (const auto& s : steps) {
+        CtrlAlt(s.key);
+        EXPECT_EQ(AppMode, s.appMode) << SDL_GetScancodeName(s.key);
+        EXPECT_EQ(RequestedLevel, s.level) << SDL_GetScancodeName(s.key);
+        EXPECT_EQ(MusicOn, s.music) << SDL_GetScancodeName(s.key);
+    }
+    // Without both modifiers the letters do nothing.
+    Press(SDL_SCANCODE_D, {SDL_SCANCODE_LALT});
+    Press(SDL_SCANCODE_PAGEUP, {SDL_SCANCODE_LCTRL});
+    Press(SDL_SCANCODE_PAGEDOWN);
+    EXPECT_EQ(AppMode, 0);
+    EXPECT_EQ(RequestedLevel, 1);
+}
+
+TEST_F(InputKeys, AppModeTwoAlternatesWithMinusOne) {
+    AppMode = 2;
+    CtrlAlt(SDL_SCANCODE_D);
+    EXPECT_EQ(AppMode, -1);
+    CtrlAlt(SDL_SCANCODE_D);
+    EXPECT_EQ(AppMode, 2);
+}
+
+TEST_F(InputKeys, ModifierLetGoBeforeTheLetterDefersTheToggle) {
+    Key(SDL_SCANCODE_LALT, true);
+    Key(SDL_SCANCODE_LCTRL, true);
+    Key(SDL_SCANCODE_D, true);
+    Pass();
+    Key(SDL_SCANCODE_LCTRL, false);
+    Pass();
+    Key(SDL_SCANCODE_D, false);
+    Pass();
+    Pass();
+    EXPECT_EQ(AppMode, 0);
+    Key(SDL_SCANCODE_LCTRL, true);  // both held again: the release of D is seen now
+    Pass();
+    EXPECT_EQ(AppMode, 1);
+    Pass();
+    EXPECT_EQ(AppMode, 1);
+}
+
+TEST_F(InputKeys, OverviewAndPauseBlockEachOther) {
+    Objects[0].CurrentSprite = 0;
+    Press(SDL_SCANCODE_M);
+    EXPECT_EQ(OverviewMode, 1);
+    EXPECT_FLOAT_EQ(OverviewZoomX, 0.2f);
+    Press(SDL_SCANCODE_P);  // P in the overview does nothing
+    EXPECT_EQ(Paused, 0);
+    Press(SDL_SCANCODE_M);
+    EXPECT_EQ(OverviewMode, 0);
+    EXPECT_FLOAT_EQ(OverviewZoomY, 1.0f);
+    Press(SDL_SCANCODE_P);
+    EXPECT_EQ(Paused, 1);
+    Press(SDL_SCANCODE_M);  // M while paused does nothing
+    EXPECT_EQ(OverviewMode, 0);
+    Press(SDL_SCANCODE_P);
+    EXPECT_EQ(Paused, 0);
+}
+
+TEST_F(InputKeys, AltMCtrlTakesTheReleaseOfM) {
+    MultitaskDelay = 10;
+    Press(SDL_SCANCODE_M, {SDL_SCANCODE_LALT});  // M with Left Alt alone: taken, nothing happens
+    EXPECT_EQ(MultitaskDelay, 10);
+    EXPECT_EQ(OverviewMode, 0);
+    CtrlAlt(SDL_SCANCODE_M);
+    EXPECT_EQ(MultitaskDelay, 0);
+    EXPECT_EQ(OverviewMode, 0);
+    Press(SDL_SCANCODE_M, {SDL_SCANCODE_LCTRL});  // without Left Alt M is the overview key
+    EXPECT_EQ(OverviewMode, 1);
+}
+
+TEST_F(InputKeys, F10SwitchesMirrorsAndCtrlAltKEndsPlayers) {
+    Press(SDL_SCANCODE_F10);
+    EXPECT_EQ(MirrorsOff, 1);
+    Press(SDL_SCANCODE_F10);
+    EXPECT_EQ(MirrorsOff, 0);
+
+    LastObjectIndex = 1;
+    Objects[0].IsActive = 1;
+    Objects[0].worldFTilePlayerID = 2;
+    Objects[1].IsActive = -1;
+    CtrlAlt(SDL_SCANCODE_K);
+    EXPECT_EQ(Objects[0].IsActive, 0);
+    EXPECT_EQ(Objects[1].IsActive, -1);
+}
+
+TEST_F(InputKeys, MusicSwitchStopsAndLoopsTheLevelSound) {
+    TempDir dir;
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string savedDriver = driver ? driver : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir.path() + "out.raw").c_str(), 1);
+    ASSERT_EQ(PfSoundStart(), 1);
+    // 0.1 s of a constant value, 16-bit mono WAV.
+    std::string wav = "RIFF";
+    auto put = [&wav](uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k) wav.push_back(char((v >> (8 * k)) & 255));
+    };
+    put(36 + 8820, 4);
+    wav += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(8820, 4);
+    for (int k = 0; k < 4410; ++k) put(3000, 2);
+    LevelSound = PfSoundLoad(dir.write("level.wav", wav));
+    ASSERT_NE(LevelSound, 0);
+
+    CtrlAlt(SDL_SCANCODE_S);
+    EXPECT_EQ(MusicOn, 0);
+    EXPECT_EQ(PfSoundPlaying(LevelSound), 0);
+    CtrlAlt(SDL_SCANCODE_S);
+    EXPECT_EQ(MusicOn, 1);
+    EXPECT_EQ(PfSoundPlaying(LevelSound), 1);
+    SDL_Delay(250);  // longer than the sound: it loops
+    EXPECT_EQ(PfSoundPlaying(LevelSound), 1);
+    CtrlAlt(SDL_SCANCODE_S);
+    EXPECT_EQ(PfSoundPlaying(LevelSound), 0);
+    PfSoundShutdown();
+    unsetenv("SDL_DISKAUDIOFILE");
+    if (savedDriver.empty()) {
+        unsetenv("SDL_AUDIODRIVER");
+    } else {
+        setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+    }
+}
+
+TEST_F(InputKeys, MouseGivesTheGridAreaUnderTheCursorRoundedUp) {
+    AreaWidth = 32;
+    AreaHeight = 20;
+    const struct {
+        int x, y;
+        float offsetX;
+        int32_t areaX, areaY;
+    } cases[] = {{0, 0, 0, 0, 0}, {16, 20, 0, 1, 1}, {32, 21, 0, 1, 2}, {33, 0, 0, 2, 0}, {10, 5, 30, 2, 1}};
+    for (const auto& c : cases) {
+        MatrixOffsetX = c.offsetX;
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = c.x;
+        e.motion.y = c.y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        Pass();
+        EXPECT_FLOAT_EQ(MouseX, float(c.x));
+        EXPECT_FLOAT_EQ(MouseWorldX, float(c.x) + c.offsetX);
+        EXPECT_EQ(AreaX, c.areaX) << c.x;
+        EXPECT_EQ(AreaY, c.areaY) << c.y;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,377 @@
+// The world frame on the real backend, drawn headless and read back: opacity,
+// blending from postEFFECT, stretched pictures, the picture-in-picture thumbnail and
+// the mirror copies; and object sounds found in the disk-audio output.
+#include "ENV.h"
+#include "FWORLD.h"
+#include "OBJDRAW.h"
+#include "pf_graphics.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "test_support.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 200;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(int x, int y) {
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(PfReadPixels(x, y, 1, 1, px));
+    const uint32_t p = px.empty() ? 0u : px[0];
+    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+}
+
+// Channels within a tolerance of blending's rounding.
+::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 2) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
+                                         << want.r << "," << want.g << "," << want.b << ")";
+}
+
+class WorldFrameReal : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        PfSetDesktopOverride(kW, kH);
+        PfSpritesStart();
+        PfSprites3DStart();
+        PfOpenScreen(kW, kH, 32, "TESSARA TEST");
+    }
+    static void TearDownTestSuite() {
+        PfSprites3DShutdown();
+        PfSpritesShutdown();
+        PfSetDesktopOverride(0, 0);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(PfScreenIsOpen());
+        SetStartValues();
+        ScreenWidth = DesktopWidth;
+        ScreenHeight = DesktopHeight;
+        BottomBarHeight = 0;
+        Paused = 1;  // the pictures here are set up by hand; no simulation step
+        PfSetFiltering(0);
+    }
+
+    // A one-colour sprite of the given size, made from a small PNG so that objects of
+    // one colour share their texture as loaded content does.
+    int32_t Solid(Rgb c, int w, int h) {
+        const std::string path = dir.path() + std::to_string(c.r) + "_" + std::to_string(c.g) + "_" +
+                                 std::to_string(c.b) + ".png";
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b));
+        EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+        SDL_FreeSurface(s);
+        const int32_t sprite = PfSpriteCreate(PfImageLoad(path));
+        EXPECT_NE(sprite, 0);
+        PfSpriteZoom(sprite, w, h);
+        return sprite;
+    }
+    WorldObject& Add(Rgb c, float x, float y, int w, int h, const char* effect = "") {
+        const int32_t i = objects++;
+        if (Objects.size() <= static_cast<size_t>(i)) Objects.resize(static_cast<size_t>(i) + 1);
+        LastObjectIndex = i;
+        WorldObject& o = Objects[static_cast<size_t>(i)];
+        o = WorldObject{};
+        o.CurrentSprite = Solid(c, w, h);
+        o.MapX = x;
+        o.MapY = y;
+        o.Width = static_cast<float>(w);
+        o.Height = static_cast<float>(h);
+        o.IsActive = 1;
+        o.IsInScreen = 1;
+        o.IsFullyInScreen = 1;
+        o.worldFTileTransparency = 255;
+        o.postEFFECT = effect;
+        return o;
+    }
+    void Restart() {
+        objects = 0;
+        LastObjectIndex = 0;
+        Objects.assign(2, WorldObject{});
+    }
+    static void Frame() {
+        PfBeginScene();
+        WorldFrame();
+        PfEndScene();
+    }
+
+    TempDir dir;
+    int32_t objects = 0;
+};
+
+TEST_F(WorldFrameReal, OpacityUsesTheLowEightBitsOfTransparencyLessFadeIn) {
+    const struct {
+        float transparency, fadeIn;
+        int alpha;
+    } cases[] = {{255, 0, 255}, {128, 0, 128}, {300, 0, 44}, {100, 110, 246}, {200, 200, 0}, {511, 0, 255}};
+    for (const auto& c : cases) {
+        Restart();
+        WorldObject& o = Add({255, 255, 255}, 10, 10, 8, 8);
+        o.worldFTileTransparency = c.transparency;
+        o.worldFTileFadeIn = c.fadeIn;
+        Frame();
+        // White over the (1,1,1) clear colour.
+        const int v = (255 * c.alpha + 1 * (255 - c.alpha) + 127) / 255;
+        EXPECT_TRUE(Near(PixelAt(13, 13), {v, v, v})) << c.transparency << " - " << c.fadeIn;
+        EXPECT_TRUE(Near(PixelAt(18, 13), {1, 1, 1}, 0));
+    }
+}
+
+TEST_F(WorldFrameReal, PostEffectBlendingCarriesOverMalformedTexts) {
+    Add({100, 100, 100}, 0, 0, kW, kH);              // background, ordinary blending
+    Add({100, 0, 0}, 10, 10, 20, 20, "2x2");         // additive
+    Add({100, 0, 0}, 40, 10, 20, 20, "2x");          // malformed: still additive
+    Add({100, 0, 0}, 70, 10, 20, 20, "");            // ordinary again
+    Add({100, 0, 0}, 100, 10, 20, 20, "bad");        // malformed: still ordinary
+    Add({100, 0, 0}, 130, 10, 20, 20, "2X2");        // upper-case X is no separator
+    Frame();
+    EXPECT_TRUE(Near(PixelAt(20, 20), {200, 100, 100}));
+    EXPECT_TRUE(Near(PixelAt(50, 20), {200, 100, 100}));
+    EXPECT_TRUE(Near(PixelAt(80, 20), {100, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(110, 20), {100, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(140, 20), {100, 0, 0}));
+
+    // The next frame starts with ordinary blending again: a malformed text on its first
+    // object keeps that, although the last frame ended additive. No clear, so the grey
+    // of the last frame is under it.
+    Restart();
+    Objects.assign(2, WorldObject{});
+    Add({100, 0, 0}, 200, 100, 20, 20, "5x");
+    ClearEachFrame = 0;
+    Frame();
+    EXPECT_TRUE(Near(PixelAt(210, 110), {100, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(230, 110), {100, 100, 100}));
+}
+
+TEST_F(WorldFrameReal, StretchedPictureIsDrawnAtTheOriginEvenWhileInactive) {
+    WorldObject& o = Add({0, 150, 0}, 50, 60, kW, kH);
+    o.worldFStretch = 1;
+    o.IsActive = 0;
+    o.IsInScreen = 0;
+    Frame();
+    for (auto [x, y] : {std::pair{0, 0}, {kW - 1, kH - 1}, {10, 190}})
+        EXPECT_TRUE(Near(PixelAt(x, y), {0, 150, 0}, 0)) << x << "," << y;
+
+    // A normal object that is inactive is not drawn.
+    Restart();
+    Add({0, 0, 150}, 50, 60, 20, 20).IsActive = 0;
+    Frame();
+    EXPECT_TRUE(Near(PixelAt(60, 70), {1, 1, 1}, 0));
+}
+
+TEST_F(WorldFrameReal, ThumbnailShowsTheUsedScreenAtAQuarterInTheTopLeft) {
+    // The copy is 288 x 180 (90 %), shown at 72 x 45 from (1, 1) with opacity 200.
+    // A red block at (160, 100)-(287, 179) lands at (41, 26)-(72, 45).
+    Add({255, 0, 0}, 160, 100, 128, 80);
+    PIP = 1;
+    Frame();
+    const int red = (255 * 200 + 1 * 55 + 127) / 255;
+    EXPECT_TRUE(Near(PixelAt(41, 26), {red, 1, 1}));
+    EXPECT_TRUE(Near(PixelAt(72, 45), {red, 1, 1}));
+    EXPECT_TRUE(Near(PixelAt(40, 30), {1, 1, 1}, 0));
+    EXPECT_TRUE(Near(PixelAt(73, 30), {1, 1, 1}, 0));
+    EXPECT_TRUE(Near(PixelAt(60, 25), {1, 1, 1}, 0));
+    EXPECT_TRUE(Near(PixelAt(60, 46), {1, 1, 1}, 0));
+    EXPECT_TRUE(Near(PixelAt(200, 150), {255, 0, 0}, 0));  // the block itself
+
+    // Each frame takes a new copy: with the block moved under the thumbnail, the
+    // thumbnail's dark part darkens it and its red part shows the block's new place.
+    Objects[0].MapX = 0;
+    Objects[0].MapY = 0;
+    Frame();
+    const int dark = (1 * 200 + 255 * 55 + 127) / 255;
+    EXPECT_TRUE(Near(PixelAt(60, 35), {dark, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(10, 10), {255, 0, 0}));
+    EXPECT_TRUE(Near(PixelAt(150, 90), {1, 1, 1}, 0));
+}
+
+TEST_F(WorldFrameReal, MirrorCopiesTheStripOfItsSideOntoTheObject) {
+    // The mirror object at (140, 80), 40 x 40, with a coloured strip on each side, each
+    // as wide (or high) as that side's copy reaches beyond the object.
+    const Rgb blue{0, 0, 255}, red{255, 0, 0}, green{0, 255, 0}, yellow{255, 255, 0}, cyan{0, 255, 255};
+    const struct {
+        const char* side;
+        Rgb centre;
+        int probeX, probeY;  // a second pixel of the object
+        Rgb probe;
+    } cases[] = {
+        {"LEFT", red, 179, 100, blue},     // the copy runs 20 % into the object itself
+        {"RIGHT", green, 141, 100, green},
+        {"TOP", yellow, 160, 119, blue},
+        {"DOWN", cyan, 160, 81, cyan},
+        {"FLOOR", blue, 179, 100, green},  // its own area, enlarged by a tenth
+    };
+    for (const auto& c : cases) {
+        Restart();
+        Add(red, 100, 80, 40, 40);
+        Add(green, 180, 80, 48, 40);
+        Add(yellow, 140, 40, 40, 40);
+        Add(cyan, 140, 120, 40, 48);
+        WorldObject& m = Add(blue, 140, 80, 40, 40);
+        m.worldFTileIsMirror = 255;
+        m.worldFTileMirrorAt = c.side;
+        Frame();
+        EXPECT_TRUE(Near(PixelAt(160, 100), c.centre, 0)) << c.side;
+        EXPECT_TRUE(Near(PixelAt(c.probeX, c.probeY), c.probe, 0)) << c.side;
+        EXPECT_TRUE(Near(PixelAt(120, 100), red, 0)) << c.side;  // the strips stay as they are
+    }
+}
+
+TEST_F(WorldFrameReal, MirrorWithOpacityAboveAByteAndWhiteKeptTransparent) {
+    // A white strip is transparent in the copy: the object shows through.
+    Add({255, 255, 255}, 180, 80, 48, 40);
+    WorldObject& m = Add({0, 0, 255}, 140, 80, 40, 40);
+    m.worldFTileIsMirror = 255;
+    m.worldFTileMirrorAt = "RIGHT";
+    Frame();
+    EXPECT_TRUE(Near(PixelAt(160, 100), {0, 0, 255}, 0));
+
+    // Opacity 300 counts as 44.
+    Restart();
+    Add({255, 0, 0}, 180, 80, 48, 40);
+    WorldObject& n = Add({0, 0, 255}, 140, 80, 40, 40);
+    n.worldFTileIsMirror = 300;
+    n.worldFTileMirrorAt = "RIGHT";
+    Frame();
+    const int r = (255 * 44 + 127) / 255, b = (255 * 211 + 127) / 255;
+    EXPECT_TRUE(Near(PixelAt(160, 100), {r, 0, b}));
+}
+
+// Object sounds played into the disk-audio file: each start shows as a burst of the
+// sound's samples, and bursts start no more often than the object's duration allows.
+class WorldSoundReal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        savedDriver = driver ? driver : "";
+        output = dir.path() + "mixed.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        PfSystemStart();
+        ASSERT_EQ(PfSoundStart(), 1) << SDL_GetError();
+        SetStartValues();
+    }
+    void TearDown() override {
+        PfSoundShutdown();
+        if (savedDriver.empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+    // 16-bit stereo PCM WAV at 44.1 kHz holding `frames` frames of one value.
+    static std::string Wav(int frames, int16_t value) {
+        auto put16 = [](std::string& s, uint16_t v) {
+            s.push_back(char(v & 255));
+            s.push_back(char(v >> 8));
+        };
+        auto put32 = [&](std::string& s, uint32_t v) {
+            put16(s, uint16_t(v & 0xFFFF));
+            put16(s, uint16_t(v >> 16));
+        };
+        const uint32_t data = uint32_t(frames) * 4;
+        std::string s = "RIFF";
+        put32(s, 36 + data);
+        s += "WAVEfmt ";
+        put32(s, 16);
+        put16(s, 1);
+        put16(s, 2);
+        put32(s, 44100);
+        put32(s, 44100 * 4);
+        put16(s, 4);
+        put16(s, 16);
+        s += "data";
+        put32(s, data);
+        for (int i = 0; i < frames * 2; ++i) put16(s, uint16_t(value));
+        return s;
+    }
+    // Frame numbers at which a burst of sound begins after silence.
+    std::vector<size_t> BurstStarts() {
+        PfSoundShutdown();  // closes the output file
+        const std::string bytes = ReadWholeFile(output);
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        std::vector<size_t> starts;
+        bool sounding = false;
+        for (size_t f = 0; f + 1 < samples.size(); f += 2) {
+            const bool now = samples[f] != 0;
+            if (now && !sounding) starts.push_back(f / 2);
+            sounding = now;
+        }
+        return starts;
+    }
+
+    TempDir dir;
+    std::string output;
+    std::string savedDriver;
+};
+
+TEST_F(WorldSoundReal, SoundStartsOncePerDurationWhileOnScreen) {
+    const int32_t sound = PfSoundLoad(dir.write("tick.wav", Wav(441, 8000)));  // 10 ms
+    ASSERT_NE(sound, 0);
+    Objects[0].SoundIndex = sound;
+    Objects[0].worldFTileSoundDuration = 200;
+    Objects[0].worldFTileSoundVolume = 100;
+    Objects[0].IsInScreen = 1;
+    CurrentLevel = 1;
+    const int32_t start = PfClock();
+    int32_t plays = 0, last = 0;
+    while (!ClockLater(PfClock(), ClockAdd(start, 1100))) {
+        PresentObject(0);
+        if (Objects[0].SoundStartTime != last) {
+            last = Objects[0].SoundStartTime;
+            ++plays;
+        }
+        SDL_Delay(2);
+    }
+    // About every 200 ms: at once, then four or five more in 1.1 s.
+    EXPECT_GE(plays, 5);
+    EXPECT_LE(plays, 6);
+    SDL_Delay(100);
+    const std::vector<size_t> bursts = BurstStarts();
+    ASSERT_GE(bursts.size(), 4u);
+    EXPECT_LE(bursts.size(), static_cast<size_t>(plays));
+    for (size_t k = 1; k < bursts.size(); ++k) {
+        // 200 ms is 8820 frames; the driver hands out whole buffers, so allow one.
+        EXPECT_GE(bursts[k] - bursts[k - 1], 8820u - 1024u) << k;
+        EXPECT_LE(bursts[k] - bursts[k - 1], 8820u * 2) << k;
+    }
+}
+
+TEST_F(WorldSoundReal, NoSoundInLevelsFromOneThousandOrOffScreen) {
+    const int32_t sound = PfSoundLoad(dir.write("tick.wav", Wav(441, 8000)));
+    ASSERT_NE(sound, 0);
+    Objects[0].SoundIndex = sound;
+    Objects[0].worldFTileSoundDuration = 50;
+    Objects[0].IsInScreen = 1;
+    CurrentLevel = 1000;
+    for (int k = 0; k < 30; ++k) {
+        PresentObject(0);
+        SDL_Delay(5);
+    }
+    CurrentLevel = 1;
+    Objects[0].IsInScreen = 0;
+    for (int k = 0; k < 30; ++k) {
+        PresentObject(0);
+        SDL_Delay(5);
+    }
+    EXPECT_EQ(Objects[0].SoundStartTime, 0);
+    SDL_Delay(50);
+    EXPECT_TRUE(BurstStarts().empty());
+}
+
+}  // namespace
