@@ -643,6 +643,9 @@ int32_t PfImageHeight(int32_t image) {
     return it == g_Images.end() ? 0 : g_Blocks[it->second.block].surface->h;
 }
 
+// Only sprites made from the image afterwards use the new colour; sprites made
+// earlier keep the texture they were made with (the engine always sets the colour
+// before making sprites, and retexturing live sprites would break sharing).
 void PfImageSetTransparent(int32_t image, int32_t r, int32_t g, int32_t b) {
     auto it = g_Images.find(image);
     if (it == g_Images.end()) return;
