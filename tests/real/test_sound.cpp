@@ -182,10 +182,12 @@ TEST_F(Sound, VolumeIsClampedToTheRange) {
 }
 
 TEST_F(Sound, OggAndWavLoadAndOtherFilesDoNot) {
+    // The committed fixture, found from the source folder or from this file's own place.
     const char* source = std::getenv("TESSARA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    std::filesystem::path data = source ? std::filesystem::path(source) / "tests/data"
+                                        : std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
     std::filesystem::create_directories(tmp.path() + "Sounds");
-    std::filesystem::copy_file(std::string(source) + "/tests/data/tone440.ogg", tmp.path() + "Sounds/Tone.ogg");
+    std::filesystem::copy_file(data / "tone440.ogg", tmp.path() + "Sounds/Tone.ogg");
     tmp.write("Sounds/text.ogg", "this is no sound\r\n");
     tmp.write("Sounds/broken.ogg", std::string("OggS") + std::string(200, '\x5a'));
     tmp.write("Sounds/empty.wav", "");
