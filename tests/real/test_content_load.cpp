@@ -1,0 +1,272 @@
+// World content on the real backend: a small world folder loaded through the real
+// start-up and main loop, its objects found in the pixels where the level places them,
+// and media files that do not decode.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "ENV.h"
+#include "TESSARA.h"
+#include "pf_graphics.h"
+#include "pf_input.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "systemcore.h"
+#include "test_support.h"
+
+namespace {
+
+// A 24-bit BMP in one colour.
+std::string Bmp(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
+    auto le32 = [](uint32_t v) {
+        return std::string{char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255), char(v >> 24)};
+    };
+    auto le16 = [](uint32_t v) { return std::string{char(v & 255), char((v >> 8) & 255)}; };
+    const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+    const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(h);
+    std::string s = "BM" + le32(54 + pixelBytes) + le32(0) + le32(54);
+    s += le32(40) + le32(static_cast<uint32_t>(w)) + le32(static_cast<uint32_t>(h)) + le16(1) + le16(24) + le32(0) +
+         le32(pixelBytes) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    std::string row;
+    for (int32_t x = 0; x < w; ++x) row += {char(b), char(g), char(r)};
+    row.resize(rowBytes, '\0');
+    for (int32_t y = 0; y < h; ++y) s += row;
+    return s;
+}
+
+// A PNG in one colour, written by SDL2_image.
+std::string Png(const TempDir& dir, int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
+    const std::string path = dir.path() + "made.png";
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return ReadWholeFile(path);
+}
+
+// A short 16-bit mono PCM WAV of a square wave of the given amplitude.
+std::string Wav(int amplitude) {
+    auto le32 = [](uint32_t v) {
+        return std::string{char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255), char(v >> 24)};
+    };
+    auto le16 = [](uint32_t v) { return std::string{char(v & 255), char((v >> 8) & 255)}; };
+    std::string data;
+    for (int i = 0; i < 4410; ++i) data += le16(static_cast<uint32_t>(((i / 25) % 2 ? amplitude : -amplitude) & 0xFFFF));
+    return "RIFF" + le32(36 + static_cast<uint32_t>(data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+           le32(44100) + le32(88200) + le16(2) + le16(16) + "data" + le32(static_cast<uint32_t>(data.size())) + data;
+}
+
+std::string Codecs(const std::string& image, const std::string& sound) {
+    return CrLfLines({"GFXCODEC", "-", image, "-", "SOUNDCODEC", "-", sound, "-"});
+}
+
+struct ContentRun : ::testing::Test {
+    TempDir dir;
+    std::string oldCwd;
+    std::string savedDriver;
+    void SetUp() override {
+        char buffer[4096];
+        oldCwd = getcwd(buffer, sizeof buffer) ? buffer : "/";
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        savedDriver = driver ? driver : "";
+        // The mixed sound goes to a file that the test reads back.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (dir.path() + "mixed.raw").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("SDL_DISKAUDIOFILE");
+        if (savedDriver.empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+        PfCloseScreen();
+        PfSprites3DShutdown();
+        PfSpritesShutdown();
+        PfSoundShutdown();
+        PfInputShutdown();
+        (void)chdir(oldCwd.c_str());
+    }
+    void WriteConfig(const std::string& codecs) {
+        dir.write("CORE/ini.crc",
+                  CrLfLines({"SYSTEMTEXT", "CORE\\texts.txt", "CODECS", "CORE\\codecs.txt", "GFX", "GFX\\", "SIMCORE",
+                             "LEVELS\\", "SOUNDPATH", "SOUND\\", "ANIMSYSTEM", "ANIM\\", "FILELOADMUSIC", "MUSIC",
+                             "APPENTRY", "1", "MAXOBJECTS", "10", "MAXANIMFRAMES", "4", "SOURCEWIDTH", "320",
+                             "SOURCEHEIGHT", "200", "GRIDSIZE", "10", "MATRIXSIZE", "40", "WARNINGS",
+                             "CORE\\warnings.log"}));
+        dir.write("CORE/codecs.txt", codecs);
+        dir.write("CORE/texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "NO SCREEN"}));
+    }
+    void Start() {
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        PfSetDesktopOverride(640, 400);
+        StartUp();
+        ASSERT_NE(ScreenOpened, 0);
+    }
+    // Draws every live object's current sprite where the world places it on the screen.
+    static void DrawObjects() {
+        PfBeginScene();
+        PfClear(0, 0, 0);
+        for (int32_t i = 0; i <= LastObjectIndex; ++i) {
+            const WorldObject& o = Objects[static_cast<size_t>(i)];
+            if (o.IsActive > 0)
+                PfSpriteDraw(o.CurrentSprite, RoundToInt32(o.MapX + MatrixOffsetX),
+                             RoundToInt32(o.MapY + MatrixOffsetY), 255);
+        }
+        PfEndScene();
+    }
+    static uint32_t Pixel(const std::vector<uint32_t>& px, int x, int y) {
+        return px[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] & 0xFFFFFFu;
+    }
+};
+
+constexpr uint32_t Red = 0xDC1E1E, Green = 0x1EC81E, Blue = 0x1E1EDC, LoadColour = 0x3C78B4;
+
+TEST_F(ContentRun, LevelObjectsAppearWhereTheLevelPlacesThemScaled) {
+    WriteConfig(Codecs(".bmp", ".wav"));
+    dir.write("GFX/RED.bmp", Bmp(16, 16, 0xDC, 0x1E, 0x1E));
+    dir.write("GFX/RED.dll", CrLfLines({"worldFTileIDString", "MAPSTART", "worldFTileTransparency", "255",
+                                        "worldFTileCollision", "12"}));
+    dir.write("GFX/GREEN.bmp", Bmp(4, 4, 0x1E, 0xC8, 0x1E));
+    dir.write("GFX/GREEN.dll", CrLfLines({"worldFTileTransparency", "255", "worldFTileCollision", "1"}));
+    dir.write("GFX/BLUE.bmp", Bmp(8, 8, 0x1E, 0x1E, 0xDC));
+    dir.write("GFX/BLUE.dll", CrLfLines({"worldFTileTransparency", "255", "animContainer", "BLUE", "animTimer", "50"}));
+    dir.write("ANIM/BLUE/DEFAULT/1.bmp", Bmp(6, 5, 0x1E, 0x1E, 0xDC));
+    dir.write("ANIM/BLUE/DEFAULT/3.bmp", Bmp(7, 9, 0x1E, 0x1E, 0xDC));
+    dir.write("GFX/LOAD.bmp", Bmp(40, 20, 0x3C, 0x78, 0xB4));
+    dir.write("SOUND/#L1.wav", Wav(8000));
+    dir.write("SOUND/MUSIC.wav", Wav(3000));
+    const std::string mixed = dir.path() + "mixed.raw";
+    // Layers 1, 0, 2 in file order: created as RED, BLUE, GREEN.
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                             //
+                                            "T", "BLUE", "-", "100", "50", "8", "24", "1",       //
+                                            "T", "RED", "-", "10", "20", "16", "16", "0",         //
+                                            "T", "GREEN", "-", "290", "170", "20", "20", "2",    //
+                                            "ENGINETILEINFOEND"}));
+    Start();
+    ASSERT_TRUE(MainLoopPass());  // the first frame, then the entry level is loaded
+
+    ASSERT_EQ(CurrentLevel, 1);
+    ASSERT_EQ(LastObjectIndex, 2);
+    EXPECT_EQ(Objects[0].ObjectFile, "RED");
+    EXPECT_EQ(Objects[1].ObjectFile, "BLUE");
+    EXPECT_EQ(Objects[2].ObjectFile, "GREEN");
+    EXPECT_EQ(ScaleX, 2.0f);
+    EXPECT_EQ(ScaleY, 2.0f);
+    // RED is the map start: the world origin is its scaled corner.
+    EXPECT_EQ(MatrixOffsetX, 20.0f);
+    EXPECT_EQ(MatrixOffsetY, 40.0f);
+    EXPECT_EQ(CollisionCount, 1);
+    EXPECT_EQ(CollisionList[0], 2);
+    EXPECT_EQ(Grid[0][0].Occupant, 12);  // RED's corners, cells of 20 pixels after scaling
+    EXPECT_EQ(Grid[2][0].Occupant, 12);
+    EXPECT_EQ(AreaWidth, 20.0f);
+    // BLUE's animation: frames 1 and 3, sized at twice the frame images.
+    EXPECT_EQ(Objects[1].AnimFramesDefault, 3);
+    EXPECT_EQ(Objects[1].DefaultSprites[2], 0);
+    EXPECT_EQ(Objects[1].DefaultWidths[3], 14);
+    EXPECT_EQ(Objects[1].DefaultHeights[3], 18);
+    // The level sound loops at volume 10; the loading music was stopped.
+    EXPECT_NE(PfSoundValid(LevelSound), 0);
+    EXPECT_NE(PfSoundPlaying(LevelSound), 0);
+    EXPECT_NE(PfSoundValid(LoadSoundId), 0);
+    EXPECT_EQ(PfSoundPlaying(LoadSoundId), 0);
+
+    std::vector<uint32_t> px;
+    // The last loading frame is still in the back buffer: LOAD (40 x 20, zoomed to
+    // 80 x 40 by the level's factors) has its top-left corner at (300, 190).
+    ASSERT_TRUE(PfReadPixels(0, 0, 640, 400, px));
+    EXPECT_EQ(Pixel(px, 340, 210), LoadColour);
+    EXPECT_EQ(Pixel(px, 298, 170), 0u);
+
+    DrawObjects();
+    ASSERT_TRUE(PfReadPixels(0, 0, 640, 400, px));
+    struct Rect {
+        int x, y, w, h;
+        uint32_t colour;
+    };
+    // Source rectangles times 2.
+    const Rect rects[] = {{20, 40, 32, 32, Red}, {200, 100, 16, 48, Blue}, {580, 340, 40, 40, Green}};
+    for (const Rect& r : rects) {
+        SCOPED_TRACE(r.colour);
+        EXPECT_EQ(Pixel(px, r.x + 1, r.y + 1), r.colour);
+        EXPECT_EQ(Pixel(px, r.x + r.w - 2, r.y + r.h - 2), r.colour);
+        EXPECT_EQ(Pixel(px, r.x + r.w / 2, r.y + r.h / 2), r.colour);
+        EXPECT_EQ(Pixel(px, r.x - 2, r.y + r.h / 2), 0u);
+        EXPECT_EQ(Pixel(px, r.x + r.w + 1, r.y + r.h / 2), 0u);
+        EXPECT_EQ(Pixel(px, r.x + r.w / 2, r.y - 2), 0u);
+        EXPECT_EQ(Pixel(px, r.x + r.w / 2, r.y + r.h + 1), 0u);
+    }
+
+    // The mixed output holds the level sound's square wave at a tenth of its amplitude.
+    SDL_Delay(300);
+    PfSoundShutdown();
+    const std::string bytes = ReadWholeFile(mixed);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // Volume 10 of 100 turns 8000 into about 810; at full volume it would be 8000.
+    size_t levelSamples = 0, fullVolume = 0;
+    for (int16_t v : samples) {
+        const int a = v < 0 ? -v : v;
+        if (a >= 780 && a <= 840) ++levelSamples;
+        if (a >= 4000) ++fullVolume;
+    }
+    EXPECT_GT(levelSamples, 4000u) << samples.size();
+    EXPECT_EQ(fullVolume, 0u);
+}
+
+TEST_F(ContentRun, MediaThatDoesNotDecodeIsSkipped) {
+    WriteConfig(Codecs(".png", ".ogg"));
+    const std::string good = Png(dir, 10, 10, 0xDC, 0x1E, 0x1E);
+    dir.write("GFX/BAD.png", "this is not an image\r\n");
+    dir.write("GFX/EMPTY.png", "");
+    dir.write("GFX/GOOD.png", good);
+    dir.write("GFX/GOOD.dll", CrLfLines({"worldFTileTransparency", "255", "worldFTileSoundFile", "buzz"}));
+    dir.write("GFX/TRUNC.png", good.substr(0, good.size() / 2));
+    dir.write("GFX/ZZZ.png", "\x89PNG\r\n\x1a\n");
+    dir.write("SOUND/buzz.ogg", "OggS but nothing of a Vorbis stream after it");
+    dir.write("SOUND/#L1.ogg", std::string(64, '\0'));
+    dir.write("SOUND/MUSIC.ogg", "RIFF");
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                         //
+                                            "T", "BAD", "-", "50", "50", "10", "10", "0",    //
+                                            "T", "GOOD", "-", "10", "10", "10", "10", "0",   //
+                                            "T", "ZZZ", "-", "90", "90", "10", "10", "0",    //
+                                            "T", "EMPTY", "-", "90", "90", "10", "10", "0",  //
+                                            "T", "TRUNC", "-", "90", "90", "10", "10", "0"}));
+    Start();
+    ASSERT_EQ(TypeNames, (std::vector<std::string>{"BAD", "EMPTY", "GOOD", "TRUNC", "ZZZ"}));
+    EXPECT_EQ(TypeSprites[0], 0);
+    EXPECT_EQ(TypeSprites[1], 0);
+    EXPECT_NE(TypeSprites[2], 0);
+    EXPECT_EQ(TypeSprites[4], 0);
+    // A truncated PNG may or may not decode in part; either way it loads safely.
+    const bool truncLoaded = TypeSprites[3] != 0;
+    EXPECT_EQ(LastTypeIndex, truncLoaded ? 3 : 2);
+    ASSERT_TRUE(MainLoopPass());
+
+    // Types without image listed before a loaded one still bind, without a sprite; ZZZ
+    // lies after the last loaded image and is never found.
+    ASSERT_EQ(LastObjectIndex, truncLoaded ? 3 : 2);
+    EXPECT_EQ(Objects[0].ObjectFile, "BAD");
+    EXPECT_EQ(Objects[0].CurrentSprite, 0);
+    EXPECT_EQ(Objects[1].ObjectFile, "GOOD");
+    EXPECT_EQ(Objects[1].SoundIndex, 0);  // buzz.ogg does not decode
+    EXPECT_EQ(Objects[2].ObjectFile, "EMPTY");
+    EXPECT_EQ(LevelSound, -1);
+    EXPECT_EQ(LoadSoundId, 0);
+    std::string log = ReadWholeFile(dir.path() + "CORE/warnings.log");
+    EXPECT_NE(log.find("COULD NOT FIND SOUND:SOUND\\#L1.ogg"), std::string::npos) << log;
+
+    DrawObjects();
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(PfReadPixels(0, 0, 640, 400, px));
+    // BAD at (100, 100) on the screen is the map start; GOOD lies at (20, 20), 20 x 20.
+    EXPECT_EQ(Pixel(px, 25, 25), Red);
+    EXPECT_EQ(Pixel(px, 105, 105), 0u);
+}
+
+}  // namespace
