@@ -1,2 +1,113 @@
 #define FAULT_MODULE "ACTIONS"
 #include "ACTIONS.h"
+
+#include "ENV.h"
+#include "SGFXCORE.h"
+#include "pf_system.h"
+
+namespace {
+
+bool ValidIndex(int32_t i) { return i >= 0 && static_cast<size_t>(i) < Objects.size(); }
+
+void Release(WorldObject& m) {
+    m.CanMoveH = 1;
+    m.CanMoveV = 1;
+}
+
+void Reverse(WorldObject& m) {
+    m.worldFTileMoveH = -m.worldFTileMoveH;
+    m.worldFTileMoveV = -m.worldFTileMoveV;
+}
+
+}  // namespace
+
+void ReactToContact(int32_t mover, int32_t other) {
+    FAULT_MARK();
+    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    WorldObject& m = Objects[static_cast<size_t>(mover)];
+    WorldObject& o = Objects[static_cast<size_t>(other)];
+
+    if (o.worldFTileTransport != 0) ReactTransport(mover, other);
+
+    if (o.worldFTileTouchTransparency != 0 && m.worldFTileIDString != "LIGHTBLUE")
+        o.worldFTileTransparency = static_cast<float>(o.worldFTileTouchTransparency);
+
+    if (o.worldFTileTouchRotate != 0) {
+        float spin = o.worldFTileRotate + (m.worldFTileMoveH + m.worldFTileMoveV) / 10.0f;
+        if (spin > 1.0f) {
+            spin = 1.0f;
+        } else if (spin < -1.0f) {
+            spin = -1.0f;
+        }
+        o.worldFTileRotate = spin;
+    }
+
+    const std::string& type = m.worldFTileIDString;
+    if (type == "LIGHTBLUE") {
+        ReactLightBlue(mover, other);
+    } else if (type == "BASEWANZE" || type == "YELLOWSPIDER") {
+        ReactCrawler(mover, other);
+    } else if (m.worldFTilePlayerID != 0) {
+        ReactPlayer(mover, other);
+    } else {
+        // Both draws are made whatever the first gives.
+        if (PfRandom(10) == 5) m.worldFTileMoveH = -m.worldFTileMoveH;
+        if (PfRandom(10) == 1) m.worldFTileMoveV = -m.worldFTileMoveV;
+    }
+    BroadPhaseNoteChange(mover);
+}
+
+void ReactTransport(int32_t mover, int32_t other) {
+    FAULT_MARK();
+    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    WorldObject& m = Objects[static_cast<size_t>(mover)];
+    const std::string& type = Objects[static_cast<size_t>(other)].worldFTileIDString;
+    if (type == "WALKDOWN" || type == "WALKUP") {
+        m.CanMoveH = 0;
+        m.CanMoveV = 1;
+        m.worldFTileMoveV = type == "WALKDOWN" ? 1.0f : -1.0f;
+    } else if (type == "WALKLEFT" || type == "WALKRIGHT") {
+        m.CanMoveH = 1;
+        m.CanMoveV = 0;
+        m.worldFTileMoveH = type == "WALKRIGHT" ? 1.0f : -1.0f;
+    } else {
+        return;
+    }
+    BroadPhaseNoteChange(mover);
+}
+
+void ReactLightBlue(int32_t mover, int32_t other) {
+    FAULT_MARK();
+    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    WorldObject& m = Objects[static_cast<size_t>(mover)];
+    const std::string& type = Objects[static_cast<size_t>(other)].worldFTileIDString;
+    if (type == "LIGHTBLUE") {
+        // Two of a kind pass each other.
+        Release(m);
+        if (PfRandom(10) > 5) Reverse(m);
+    } else if (type == "TRANSVEGI") {
+        Release(m);
+    } else {
+        // Frozen for this frame; a reversed creature leaves the obstacle in the next.
+        if (PfRandom(10) > 5) Reverse(m);
+    }
+    BroadPhaseNoteChange(mover);
+}
+
+void ReactCrawler(int32_t mover, int32_t other) {
+    FAULT_MARK();
+    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI") {
+        Release(Objects[static_cast<size_t>(mover)]);
+        BroadPhaseNoteChange(mover);
+    }
+}
+
+void ReactPlayer(int32_t mover, int32_t other) {
+    FAULT_MARK();
+    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI") {
+        Release(Objects[static_cast<size_t>(mover)]);
+        BroadPhaseNoteChange(mover);
+    }
+}

@@ -1,2 +1,29 @@
 #define FAULT_MODULE "thegame"
 #include "thegame.h"
+
+#include "ENV.h"
+#include "pf_input.h"
+#include "pf_system.h"
+
+namespace {
+constexpr int32_t StartScreenLevel = 1000;
+constexpr int32_t KeySpace = 0x39;
+constexpr int32_t LeaveButton = 10;
+}  // namespace
+
+void GameHook(int32_t) {
+    FAULT_MARK();
+    LevelHook(CurrentLevel);
+}
+
+void LevelHook(int32_t level) {
+    FAULT_MARK();
+    // Level 1000 is the start screen: Space (or joystick button 10 when a joystick is
+    // attached, which then replaces the key) goes on to level 0.
+    if (level != StartScreenLevel) return;
+    if (JoystickPresent == 1) {
+        if (PfJoyButton(LeaveButton)) RequestedLevel = 0;
+    } else if (PfKeyHeld(KeySpace)) {
+        RequestedLevel = 0;
+    }
+}
