@@ -8,6 +8,23 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Runs before any test: headless video and sound unless the caller chose otherwise, and
+// the folders of the build and of the sources for tests that need files from them.
+struct HeadlessDefaults {
+    HeadlessDefaults() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "disk", 0);
+#ifdef TESSARA_TEST_BINARY_DIR_DEFAULT
+        setenv("TESSARA_TEST_BINARY_DIR", TESSARA_TEST_BINARY_DIR_DEFAULT, 0);
+#endif
+#ifdef TESSARA_SOURCE_DIR_DEFAULT
+        setenv("TESSARA_SOURCE_DIR", TESSARA_SOURCE_DIR_DEFAULT, 0);
+#endif
+    }
+} g_HeadlessDefaults;
+}  // namespace
+
 TempDir::TempDir() {
     std::string templ = (fs::temp_directory_path() / "tessara-test-XXXXXX").string();
     std::vector<char> buf(templ.begin(), templ.end());
