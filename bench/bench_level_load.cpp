@@ -1,0 +1,160 @@
+// Level load of 2,000 animated objects of 10 types (5 directions of 8 frames each,
+// 32 x 32 PNG files made here), on the real backend. Reports the time per load and the
+// peak memory the loads added (VmHWM), with and without the loading-screen frames.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ENV.h"
+#include "IO.h"
+#include "TESSARA.h"
+#include "pf_graphics.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int TypeKinds = 10;
+constexpr int LevelObjects = 2000;
+constexpr int FramesPerDirection = 8;
+const char* const Directions[] = {"DEFAULT", "LEFT", "RIGHT", "UP", "DOWN"};
+
+// Kilobytes of a /proc/self/status line such as "VmHWM:".
+long StatusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+    return 0;
+}
+
+void WritePng(const std::string& path, int w, int h, uint8_t shade) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, shade, static_cast<uint8_t>(255 - shade), 90));
+    SDL_Rect dot{w / 4, h / 4, w / 2, h / 2};
+    SDL_FillRect(s, &dot, SDL_MapRGB(s->format, 20, 20, shade));
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+struct World {
+    std::unique_ptr<TempDir> dir;
+    long peakBeforeLoadsKb = 0;
+    long rssBeforeLoadsKb = 0;
+};
+
+World g_World;
+
+World& TheWorld() {
+    World& world = g_World;
+    if (world.dir) return world;
+    world.dir = std::make_unique<TempDir>();
+    const TempDir& d = *world.dir;
+    d.write("CORE/ini.crc",
+            CrLfLines({"SYSTEMTEXT", "CORE\\texts.txt", "CODECS", "CORE\\codecs.txt", "GFX", "GFX\\", "SIMCORE",
+                       "LEVELS\\", "SOUNDPATH", "SOUND\\", "ANIMSYSTEM", "ANIM\\", "MAXOBJECTS",
+                       std::to_string(LevelObjects), "MAXANIMFRAMES", std::to_string(FramesPerDirection),
+                       "SOURCEWIDTH", "640", "SOURCEHEIGHT", "480", "GRIDSIZE", "32", "MATRIXSIZE", "64",
+                       "APPENTRY", "1", "WARNINGS", "CORE\\warnings.log"}));
+    d.write("CORE/codecs.txt", CrLfLines({"GFXCODEC", "-", ".png", "-", "SOUNDCODEC", "-", ".wav", "-"}));
+    d.write("CORE/texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "NO SCREEN"}));
+    d.write("GFX/.keep", "");
+    d.write("SOUND/.keep", "");
+
+    for (int t = 0; t < TypeKinds; ++t) {
+        const std::string name = "CREATURE" + std::to_string(t);
+        WritePng(d.path() + "GFX/" + name + ".png", 32, 32, static_cast<uint8_t>(20 * t));
+        d.write("GFX/" + name + ".dll",
+                CrLfLines({"worldFTileTransparency", "255", "worldFTileCollision", t % 2 ? "1" : "12",
+                           "animContainer", name, "animTimer", "80", "animAutoPlay", "1", "worldFTileIDString",
+                           name}));
+        for (const char* direction : Directions) {
+            d.write("ANIM/" + name + "/" + direction + "/.keep", "");
+            for (int n = 1; n <= FramesPerDirection; ++n)
+                WritePng(d.path() + "ANIM/" + name + "/" + direction + "/" + std::to_string(n) + ".png", 32, 32,
+                         static_cast<uint8_t>(20 * t + 2 * n));
+        }
+    }
+    std::string level = "0\r\n0\r\n";
+    for (int i = 0; i < LevelObjects; ++i) {
+        level += CrLfLines({"TILE", "CREATURE" + std::to_string(i % TypeKinds), "-", std::to_string((i * 37) % 600),
+                            std::to_string((i * 53) % 440), "32", "32", std::to_string(i % 9)});
+    }
+    level += "ENGINETILEINFOEND\r\n";
+    d.write("LEVELS/LVL1.dll", level);
+
+    if (chdir(d.path().c_str()) != 0) std::abort();
+    PfSetDesktopOverride(1280, 960);
+    StartUp();
+    world.peakBeforeLoadsKb = StatusKb("VmHWM");
+    world.rssBeforeLoadsKb = StatusKb("VmRSS");
+    return world;
+}
+
+void ReportMemory(benchmark::State& state, const World& world) {
+    state.counters["objects"] = static_cast<double>(LastObjectIndex + 1);
+    state.counters["peak_added_MB"] = static_cast<double>(StatusKb("VmHWM") - world.peakBeforeLoadsKb) / 1024.0;
+    state.counters["rss_added_MB"] = static_cast<double>(StatusKb("VmRSS") - world.rssBeforeLoadsKb) / 1024.0;
+}
+
+// The first load, which decodes every image file once (later loads of the same files
+// share the decoded pixels and textures).
+void BM_FirstLoad(benchmark::State& state) {
+    World& world = TheWorld();
+    for (auto _ : state) {
+        RequestedLevel = 1;
+        CurrentLevel = -1000;
+        LoadLevel();
+    }
+    ReportMemory(state, world);
+}
+
+// The whole level load as the main loop runs it: one loading-screen frame, flipped,
+// per created object.
+void BM_LoadLevel(benchmark::State& state) {
+    World& world = TheWorld();
+    for (auto _ : state) {
+        RequestedLevel = 1;
+        CurrentLevel = -1000;
+        LoadLevel();
+    }
+    ReportMemory(state, world);
+}
+
+// The same objects without the loading-screen frames: reading, binding, frames,
+// sounds, snapshots and the grid.
+void BM_ParseLevelOnly(benchmark::State& state) {
+    World& world = TheWorld();
+    for (auto _ : state) {
+        LevelLoading = 0;
+        ParseLevelFile(LevelFileName(1));
+    }
+    ReportMemory(state, world);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseLevelOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    // Headless unless told otherwise; no sound device is needed.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(nullptr);
+    // The world folder goes with the process; the engine's shut-down ends it with code 0.
+    if (chdir("/") == 0) g_World.dir.reset();
+    return 0;
+}
