@@ -1,0 +1,181 @@
+// Frames per second of the whole frame node (world frame with the update pass, the
+// output stage and the flip) for 1,000, 5,000 and 20,000 objects on the screen:
+// 10 object types, 32 x 32 sprites with an alpha channel, ordinary blending, objects
+// of one type next to each other in the table so that their draws share a texture
+// and batch. The flip does not wait for the vertical blank (FlipSync 0) and the frame
+// delay is 0, so the figure is the engine's own speed.
+//
+// Run under SDL_VIDEODRIVER=offscreen. For comparison, SDL's own sprite test at the
+// same size and count (it prints its frames per second every 5 seconds):
+//   SDL_VIDEODRIVER=offscreen timeout -s INT 21 /usr/libexec/installed-tests/SDL2/testsprite2
+//     --renderer opengl --geometry 1024x768 N /usr/libexec/installed-tests/SDL2/icon.bmp
+// (one command line). Under the offscreen driver a plain window's present does not
+// wait for the software rasteriser, so that figure counts submitted frames; the
+// engine draws into a back-buffer texture that each flip copies to the window, which
+// makes every frame's drawing actually happen. BM_PlainSdl below draws the same
+// sprites with plain SDL both ways (submitted only, and finished with glFinish) to
+// tell the two apart on the same machine.
+#include "DDD_NODE.h"
+#include "ENV.h"
+#include "pf_graphics.h"
+#include "pf_system.h"
+#include "test_support.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kScreenW = 1024;
+constexpr int kScreenH = 768;
+constexpr int kTypes = 10;
+constexpr int kSide = 32;
+
+bool OpenScreen() {
+    static bool open = false;
+    if (open) return true;
+    PfSystemStart();
+    PfSetDesktopOverride(kScreenW, kScreenH);
+    if (!PfSpritesStart() || !PfSprites3DStart()) return false;
+    open = PfOpenScreen(kScreenW, kScreenH, 32, "TESSARA BENCH") != 0;
+    return open;
+}
+
+// One 32 x 32 image per type: a disc of the type's colour with soft edges, so that
+// blending has real work to do.
+std::vector<std::string> TypeImages(const TempDir& dir) {
+    std::vector<std::string> paths;
+    for (int t = 0; t < kTypes; ++t) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const int dx = x - kSide / 2, dy = y - kSide / 2;
+                const int d2 = dx * dx + dy * dy;
+                const uint32_t a = d2 < 196 ? 255u : (d2 < 256 ? 128u : 0u);
+                const uint32_t r = uint32_t(40 + t * 20), g = uint32_t(250 - t * 20), b = uint32_t(x * 8);
+                static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] = a << 24 | r << 16 | g << 8 | b;
+            }
+        }
+        paths.push_back(dir.path() + "type" + std::to_string(t) + ".png");
+        IMG_SavePNG(s, paths.back().c_str());
+        SDL_FreeSurface(s);
+    }
+    return paths;
+}
+
+// count objects, all on the screen, in type order; each has its own sprite made from
+// its type's image file, as level loading makes them.
+void MakeWorld(int32_t count, const std::vector<std::string>& images) {
+    SetStartValues();
+    ScreenWidth = kScreenW;
+    ScreenHeight = kScreenH;
+    FlipSync = 0;
+    MultitaskDelay = 0;
+    LastTypeIndex = kTypes;  // no no-data banner
+    Objects.assign(static_cast<size_t>(count), WorldObject{});
+    LastObjectIndex = count - 1;
+    PfRandomSeed(1);
+    for (int32_t i = 0; i < count; ++i) {
+        WorldObject& o = Objects[static_cast<size_t>(i)];
+        const int type = static_cast<int>(static_cast<int64_t>(i) * kTypes / count);
+        o.CurrentSprite = PfSpriteCreate(PfImageLoad(images[static_cast<size_t>(type)]));
+        PfSpriteZoom(o.CurrentSprite, kSide, kSide);
+        o.Width = kSide;
+        o.Height = kSide;
+        o.MapX = static_cast<float>(PfRandom(kScreenW - kSide - 1));
+        o.MapY = static_cast<float>(PfRandom(kScreenH - kSide - 1));
+        o.IsActive = 1;
+        o.worldFTileTransparency = 255;
+        o.TransparencyStart = 255;
+    }
+}
+
+void ReleaseWorld() {
+    for (WorldObject& o : Objects) {
+        PfSpriteFree(o.CurrentSprite);
+        o.CurrentSprite = 0;
+    }
+}
+
+void BM_WorldFrame(benchmark::State& state) {
+    if (!OpenScreen()) {
+        state.SkipWithError("no screen (run with SDL_VIDEODRIVER=offscreen)");
+        return;
+    }
+    TempDir dir;
+    const std::vector<std::string> images = TypeImages(dir);
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    MakeWorld(count, images);
+    for (int warm = 0; warm < 5; ++warm) RunFrameNode();
+
+    int32_t drawn = 0;
+    for (auto _ : state) RunFrameNode();
+    for (int32_t i = 0; i < count; ++i) drawn += Objects[static_cast<size_t>(i)].IsInScreen == 1;
+
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["on_screen"] = drawn;
+    ReleaseWorld();
+}
+// The same sprites drawn by plain SDL into a window of the same size, one texture per
+// type, SDL_RenderCopy in type order. Argument 2: 0 = present only (as testsprite2),
+// 1 = glFinish before the present, so the frame is really drawn.
+void BM_PlainSdl(benchmark::State& state) {
+    if (!OpenScreen()) {
+        state.SkipWithError("no screen (run with SDL_VIDEODRIVER=offscreen)");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("plain", 0, 0, kScreenW, kScreenH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    using FinishFn = void (*)();
+    const auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish"));
+    if (!renderer || !finish) {
+        state.SkipWithError("no OpenGL renderer");
+        if (window) SDL_DestroyWindow(window);
+        return;
+    }
+    TempDir dir;
+    std::vector<SDL_Texture*> textures;
+    for (const std::string& path : TypeImages(dir)) {
+        SDL_Surface* s = IMG_Load(path.c_str());
+        textures.push_back(SDL_CreateTextureFromSurface(renderer, s));
+        SDL_SetTextureBlendMode(textures.back(), SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(s);
+    }
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    const bool finished = state.range(1) != 0;
+    std::vector<SDL_Rect> places(static_cast<size_t>(count));
+    PfRandomSeed(1);
+    for (SDL_Rect& r : places) r = {PfRandom(kScreenW - kSide - 1), PfRandom(kScreenH - kSide - 1), kSide, kSide};
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 1, 1, 1, 255);
+        SDL_RenderClear(renderer);
+        for (int32_t i = 0; i < count; ++i)
+            SDL_RenderCopy(renderer, textures[static_cast<size_t>(static_cast<int64_t>(i) * kTypes / count)], nullptr,
+                           &places[static_cast<size_t>(i)]);
+        if (finished) {
+            SDL_RenderFlush(renderer);
+            finish();
+        }
+        SDL_RenderPresent(renderer);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+}
+
+BENCHMARK(BM_WorldFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PlainSdl)
+    ->ArgsProduct({{1000, 5000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
