@@ -287,8 +287,12 @@ TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
     EXPECT_FALSE(PfSpriteValid(oldDefault2));
     EXPECT_FALSE(PfSpriteValid(oldUp20));
     for (int n = 1; n < FrameSlots; ++n) {
-        if (n != 1 && n != 3) EXPECT_EQ(o.DefaultSprites[n], 0) << n;
-        if (n != 2) EXPECT_EQ(o.LeftSprites[n], 0) << n;
+        if (n != 1 && n != 3) {
+            EXPECT_EQ(o.DefaultSprites[n], 0) << n;
+        }
+        if (n != 2) {
+            EXPECT_EQ(o.LeftSprites[n], 0) << n;
+        }
         EXPECT_EQ(o.UpSprites[n], 0) << n;
         EXPECT_EQ(o.RightImages[n], 0) << n;
     }
