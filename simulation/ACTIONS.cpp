@@ -5,6 +5,10 @@
 #include "SGFXCORE.h"
 #include "pf_system.h"
 
+#include <string_view>
+
+using namespace std::string_view_literals;
+
 namespace {
 
 bool ValidIndex(int32_t i) { return i >= 0 && static_cast<size_t>(i) < Objects.size(); }
@@ -29,7 +33,7 @@ void ReactToContact(int32_t mover, int32_t other) {
 
     if (o.worldFTileTransport != 0) ReactTransport(mover, other);
 
-    if (o.worldFTileTouchTransparency != 0 && m.worldFTileIDString != "LIGHTBLUE")
+    if (o.worldFTileTouchTransparency != 0 && m.worldFTileIDString != "LIGHTBLUE"sv)
         o.worldFTileTransparency = static_cast<float>(o.worldFTileTouchTransparency);
 
     if (o.worldFTileTouchRotate != 0) {
@@ -43,9 +47,9 @@ void ReactToContact(int32_t mover, int32_t other) {
     }
 
     const std::string& type = m.worldFTileIDString;
-    if (type == "LIGHTBLUE") {
+    if (type == "LIGHTBLUE"sv) {
         ReactLightBlue(mover, other);
-    } else if (type == "BASEWANZE" || type == "YELLOWSPIDER") {
+    } else if (type == "BASEWANZE"sv || type == "YELLOWSPIDER"sv) {
         ReactCrawler(mover, other);
     } else if (m.worldFTilePlayerID != 0) {
         ReactPlayer(mover, other);
@@ -62,14 +66,14 @@ void ReactTransport(int32_t mover, int32_t other) {
     if (!ValidIndex(mover) || !ValidIndex(other)) return;
     WorldObject& m = Objects[static_cast<size_t>(mover)];
     const std::string& type = Objects[static_cast<size_t>(other)].worldFTileIDString;
-    if (type == "WALKDOWN" || type == "WALKUP") {
+    if (type == "WALKDOWN"sv || type == "WALKUP"sv) {
         m.CanMoveH = 0;
         m.CanMoveV = 1;
-        m.worldFTileMoveV = type == "WALKDOWN" ? 1.0f : -1.0f;
-    } else if (type == "WALKLEFT" || type == "WALKRIGHT") {
+        m.worldFTileMoveV = type == "WALKDOWN"sv ? 1.0f : -1.0f;
+    } else if (type == "WALKLEFT"sv || type == "WALKRIGHT"sv) {
         m.CanMoveH = 1;
         m.CanMoveV = 0;
-        m.worldFTileMoveH = type == "WALKRIGHT" ? 1.0f : -1.0f;
+        m.worldFTileMoveH = type == "WALKRIGHT"sv ? 1.0f : -1.0f;
     } else {
         return;
     }
@@ -81,11 +85,11 @@ void ReactLightBlue(int32_t mover, int32_t other) {
     if (!ValidIndex(mover) || !ValidIndex(other)) return;
     WorldObject& m = Objects[static_cast<size_t>(mover)];
     const std::string& type = Objects[static_cast<size_t>(other)].worldFTileIDString;
-    if (type == "LIGHTBLUE") {
+    if (type == "LIGHTBLUE"sv) {
         // Two of a kind pass each other.
         Release(m);
         if (PfRandom(10) > 5) Reverse(m);
-    } else if (type == "TRANSVEGI") {
+    } else if (type == "TRANSVEGI"sv) {
         Release(m);
     } else {
         // Frozen for this frame; a reversed creature leaves the obstacle in the next.
@@ -97,7 +101,7 @@ void ReactLightBlue(int32_t mover, int32_t other) {
 void ReactCrawler(int32_t mover, int32_t other) {
     FAULT_MARK();
     if (!ValidIndex(mover) || !ValidIndex(other)) return;
-    if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI") {
+    if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI"sv) {
         Release(Objects[static_cast<size_t>(mover)]);
         BroadPhaseNoteChange(mover);
     }
@@ -106,7 +110,7 @@ void ReactCrawler(int32_t mover, int32_t other) {
 void ReactPlayer(int32_t mover, int32_t other) {
     FAULT_MARK();
     if (!ValidIndex(mover) || !ValidIndex(other)) return;
-    if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI") {
+    if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI"sv) {
         Release(Objects[static_cast<size_t>(mover)]);
         BroadPhaseNoteChange(mover);
     }

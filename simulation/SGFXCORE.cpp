@@ -14,8 +14,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 int8_t UseBroadPhase = 1;
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -35,7 +42,7 @@ int32_t LastIndex() {
     return static_cast<int32_t>(std::min<int64_t>(LastObjectIndex, top));
 }
 
-bool HasAnimation(const WorldObject& o) { return !o.animContainer.empty() && o.animContainer != "NOPE"; }
+bool HasAnimation(const WorldObject& o) { return !o.animContainer.empty() && o.animContainer != "NOPE"sv; }
 
 // The position the object reaches with its next step on each axis; StepX/StepY use the
 // same expression, so a prediction is exactly where the move ends up.
@@ -46,13 +53,31 @@ float PredictY(const WorldObject& o) {
     return o.MapY + o.worldFTileMoveV * o.VeloY * static_cast<float>(o.CanMoveV);
 }
 
+// Nearest whole pixel, ties to even, exactly as RoundToInt32; values in range take a
+// single conversion (it rounds by the current mode, which is nearest-even like
+// nearbyint's), the rest - far out, NaN - go the saturating way.
+int32_t RoundPixel(float v) {
+#if defined(__SSE2__)
+    if (v > -2147483648.0f && v < 2147483648.0f) return _mm_cvtss_si32(_mm_set_ss(v));
+#endif
+    return RoundToInt32(v);
+}
+
 // Whole-pixel box as the contact test takes it.
 struct Box {
     int32_t x, y, w, h;
+    bool operator==(const Box&) const = default;
 };
 
+// The contact rule: overlap with positive area, in 64 bits so that boxes at the edge of
+// the integer range cannot overflow.
+bool Overlap(const Box& a, const Box& b) {
+    const int64_t ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    return ax < bx + b.w && ax + a.w > bx && ay < by + b.h && ay + a.h > by;
+}
+
 Box MoverBox(const WorldObject& o) {
-    return {RoundToInt32(PredictX(o)), RoundToInt32(PredictY(o)), RoundToInt32(o.Width), RoundToInt32(o.Height)};
+    return {RoundPixel(PredictX(o)), RoundPixel(PredictY(o)), RoundPixel(o.Width), RoundPixel(o.Height)};
 }
 
 // A candidate of the collision pass. An AI object predicts one axis only: x while it may
@@ -68,7 +93,7 @@ Box CandidateBox(const WorldObject& o) {
     } else if (o.CanMoveV != 0) {
         qy = PredictY(o);
     }
-    return {RoundToInt32(qx), RoundToInt32(qy), RoundToInt32(o.Width), RoundToInt32(o.Height)};
+    return {RoundPixel(qx), RoundPixel(qy), RoundPixel(o.Width), RoundPixel(o.Height)};
 }
 
 // Others can hit this object (the mover itself is excluded separately).
@@ -122,28 +147,43 @@ bool AnimationDue(WorldObject& o) {
 }
 
 // ---------------------------------------------------------------------------
-// Broad phase: a spatial hash over whole-pixel cells of 2^CellShift pixels. Every
-// position of the collision list whose object can be hit sits in the buckets of all cells
-// its candidate box touches (closed intervals, so an empty or inverted box still sits
-// somewhere); a box over too many cells goes to a short list that every query reads.
-// Two boxes in contact share at least one pixel of their closed extents, hence a cell,
-// so the cells around a mover always hold every entry it can touch.
+// Broad phase: a spatial hash over whole-pixel cells of 2^cellShift pixels. Every list
+// position whose object can be hit is filed under each cell its candidate box touches
+// (closed extents, so an empty or inverted box is still filed somewhere). Two boxes in
+// contact share a pixel of their closed extents, hence a cell, so the cells around a
+// mover hold every entry it can touch. A bucket is one cache line (a count, a link to an
+// overflow bucket and up to BucketSlots positions); the boxes the positions are filed
+// with sit in one compact table, so a query reads no object record of an entry that
+// cannot touch the mover. A box over too many cells goes to a spill list that every
+// query reads.
 
-constexpr int32_t CellLimit = 1 << 24;        // cell coordinates are clamped to this
-constexpr int64_t MaxCellsPerEntry = 16;      // larger boxes go to the oversize list
-constexpr int64_t MaxQueryCells = 256;        // larger movers scan the whole list
+constexpr int32_t CellLimit = 1 << 24;    // cell coordinates are clamped to this
+constexpr int64_t MaxCellsPerEntry = 16;  // larger boxes are spilled
+constexpr int64_t MaxQueryCells = 256;    // larger movers scan the whole list
+constexpr int32_t BucketSlots = 14;
 
-enum class Slot : uint8_t { None, Cells, Oversize };
+enum class Slot : uint8_t { None, Cells, Spilled };
 
 struct CellRange {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool operator==(const CellRange&) const = default;
 };
 
-struct BroadEntry {
+// What a query reads of an entry: the box it is filed with and its object.
+struct Filed {
+    Box box{};
     int32_t object = -1;
+};
+
+struct BroadEntry {
     Slot slot = Slot::None;
     CellRange cells;
+};
+
+struct alignas(64) Bucket {
+    int32_t count = 0;
+    int32_t next = -1;  // overflow bucket, -1 when none
+    int32_t positions[BucketSlots] = {};
 };
 
 struct BroadPhase {
@@ -151,24 +191,33 @@ struct BroadPhase {
     int32_t lastUpdated = -1;  // index of the last finished UpdateObject
     int32_t updating = -1;     // index whose UpdateObject is running, -1 outside a pass
     int32_t cellShift = 6;
-    uint32_t bucketMask = 0;
-    std::vector<std::vector<int32_t>> buckets;
-    std::vector<int32_t> oversize;
-    std::vector<BroadEntry> entries;     // one per list position
+    size_t bucketMask = 0;
+    size_t tableSize = 0;
+    std::vector<Bucket> buckets;         // the hash table, then overflow buckets
+    std::vector<int32_t> spill;
+    std::vector<Filed> filed;            // per list position
+    std::vector<BroadEntry> entries;     // per list position
     std::vector<int32_t> listCopy;       // the list the entries were made from
     size_t objectCount = 0;              // Objects.size() when they were made
     std::vector<int32_t> firstPosition;  // per object: its first list position, -1 if none
     std::vector<int32_t> nextPosition;   // per position: the next position of its object
-    std::vector<uint32_t> seen;          // per position: last query that collected it
-    uint32_t query = 0;
     std::vector<int32_t> found;
 };
 
 BroadPhase g_Broad;
 
+// Asks for the lines of a record that the candidate test reads, ahead of their use.
+void PrefetchCandidate(int32_t k) {
+    if (!ValidIndex(k)) return;
+    const WorldObject& o = Objects[static_cast<size_t>(k)];
+    __builtin_prefetch(&o.MapX);
+    __builtin_prefetch(&o.IsActive);
+    __builtin_prefetch(&o.CanMoveH);
+    __builtin_prefetch(&o.IsInScreen);
+}
+
 int32_t ClampCell(int64_t c) { return static_cast<int32_t>(std::clamp<int64_t>(c, -CellLimit, CellLimit)); }
 
-// Cells covering the closed extent of a box on both axes.
 CellRange CellsOf(const Box& b, int32_t shift) {
     const int64_t xa = b.x, xb = static_cast<int64_t>(b.x) + b.w;
     const int64_t ya = b.y, yb = static_cast<int64_t>(b.y) + b.h;
@@ -185,9 +234,11 @@ int64_t CellCount(const CellRange& r) {
 }
 
 size_t BucketOf(int32_t cx, int32_t cy) {
-    uint32_t h = static_cast<uint32_t>(cx) * 0x9E3779B1u ^ static_cast<uint32_t>(cy) * 0x85EBCA77u;
+    uint32_t h = static_cast<uint32_t>(cx) * 0x9E3779B1u + static_cast<uint32_t>(cy) * 0x85EBCA77u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
     h ^= h >> 15;
-    return static_cast<size_t>(h & g_Broad.bucketMask);
+    return static_cast<size_t>(h) & g_Broad.bucketMask;
 }
 
 void RemoveOne(std::vector<int32_t>& list, int32_t position) {
@@ -197,41 +248,74 @@ void RemoveOne(std::vector<int32_t>& list, int32_t position) {
     list.pop_back();
 }
 
-void Unlink(int32_t position) {
+// One copy of the position per cell in the cell's bucket chain; removal takes one copy
+// out again. Overflow buckets stay linked until the next rebuild.
+void FileCell(int32_t position, int32_t cx, int32_t cy) {
+    std::vector<Bucket>& all = g_Broad.buckets;
+    size_t at = BucketOf(cx, cy);
+    while (all[at].count == BucketSlots) {
+        if (all[at].next < 0) {
+            all[at].next = static_cast<int32_t>(all.size());
+            all.emplace_back();
+        }
+        at = static_cast<size_t>(all[at].next);
+    }
+    Bucket& b = all[at];
+    b.positions[b.count++] = position;
+}
+
+void UnfileCell(int32_t position, int32_t cx, int32_t cy) {
+    std::vector<Bucket>& all = g_Broad.buckets;
+    for (int32_t at = static_cast<int32_t>(BucketOf(cx, cy)); at >= 0; at = all[static_cast<size_t>(at)].next) {
+        Bucket& b = all[static_cast<size_t>(at)];
+        for (int32_t j = 0; j < b.count; ++j) {
+            if (b.positions[j] == position) {
+                b.positions[j] = b.positions[--b.count];
+                return;
+            }
+        }
+    }
+}
+
+void Unfile(int32_t position) {
     BroadEntry& e = g_Broad.entries[static_cast<size_t>(position)];
     if (e.slot == Slot::Cells) {
         for (int32_t cy = e.cells.y0; cy <= e.cells.y1; ++cy)
-            for (int32_t cx = e.cells.x0; cx <= e.cells.x1; ++cx) RemoveOne(g_Broad.buckets[BucketOf(cx, cy)], position);
-    } else if (e.slot == Slot::Oversize) {
-        RemoveOne(g_Broad.oversize, position);
+            for (int32_t cx = e.cells.x0; cx <= e.cells.x1; ++cx) UnfileCell(position, cx, cy);
+    } else if (e.slot == Slot::Spilled) {
+        RemoveOne(g_Broad.spill, position);
     }
     e.slot = Slot::None;
 }
 
-void Link(int32_t position, Slot slot, const CellRange& cells) {
+void File(int32_t position, Slot slot, const CellRange& cells) {
     BroadEntry& e = g_Broad.entries[static_cast<size_t>(position)];
     e.slot = slot;
     e.cells = cells;
     if (slot == Slot::Cells) {
         for (int32_t cy = cells.y0; cy <= cells.y1; ++cy)
-            for (int32_t cx = cells.x0; cx <= cells.x1; ++cx) g_Broad.buckets[BucketOf(cx, cy)].push_back(position);
-    } else if (slot == Slot::Oversize) {
-        g_Broad.oversize.push_back(position);
+            for (int32_t cx = cells.x0; cx <= cells.x1; ++cx) FileCell(position, cx, cy);
+    } else if (slot == Slot::Spilled) {
+        g_Broad.spill.push_back(position);
     }
 }
 
-// Puts one list position where its object's current state says it belongs.
+// Files one list position where its object's current state says it belongs.
 void RefreshPosition(int32_t position) {
+    Filed& f = g_Broad.filed[static_cast<size_t>(position)];
     BroadEntry& e = g_Broad.entries[static_cast<size_t>(position)];
-    Slot slot = Slot::None;
-    CellRange cells;
-    if (ValidIndex(e.object) && IsCandidate(Objects[static_cast<size_t>(e.object)])) {
-        cells = CellsOf(CandidateBox(Objects[static_cast<size_t>(e.object)]), g_Broad.cellShift);
-        slot = CellCount(cells) > MaxCellsPerEntry ? Slot::Oversize : Slot::Cells;
+    if (!ValidIndex(f.object) || !IsCandidate(Objects[static_cast<size_t>(f.object)])) {
+        if (e.slot != Slot::None) Unfile(position);
+        return;
     }
-    if (slot == e.slot && (slot != Slot::Cells || cells == e.cells)) return;
-    Unlink(position);
-    Link(position, slot, cells);
+    const Box box = CandidateBox(Objects[static_cast<size_t>(f.object)]);
+    if (e.slot != Slot::None && box == f.box) return;
+    f.box = box;
+    const CellRange cells = CellsOf(box, g_Broad.cellShift);
+    const Slot slot = CellCount(cells) > MaxCellsPerEntry ? Slot::Spilled : Slot::Cells;
+    if (slot == e.slot && (slot == Slot::Spilled || cells == e.cells)) return;
+    Unfile(position);
+    File(position, slot, cells);
 }
 
 void RefreshObject(int32_t k) {
@@ -241,7 +325,8 @@ void RefreshObject(int32_t k) {
         RefreshPosition(p);
 }
 
-// Cells about twice the size of a typical candidate keep most boxes in one to four cells.
+// Cells about four times the size of a typical candidate keep most boxes within one or
+// two cells.
 int32_t ChooseCellShift(int32_t count) {
     int64_t total = 0, n = 0;
     for (int32_t p = 0; p < count; ++p) {
@@ -252,7 +337,7 @@ int32_t ChooseCellShift(int32_t count) {
         total += std::min<int64_t>(extent, 1 << 20);
         ++n;
     }
-    const int64_t target = n > 0 ? 2 * total / n : 64;
+    const int64_t target = n > 0 ? 4 * total / n : 64;
     int32_t shift = 4;
     while (shift < 12 && (int64_t{1} << shift) < target) ++shift;
     return shift;
@@ -266,21 +351,21 @@ void Rebuild() {
     b.objectCount = Objects.size();
     b.cellShift = ChooseCellShift(count);
 
-    size_t bucketCount = 1024;
-    while (bucketCount < 2 * static_cast<size_t>(count)) bucketCount *= 2;
-    b.bucketMask = static_cast<uint32_t>(bucketCount - 1);
-    b.buckets.assign(bucketCount, {});
-    b.oversize.clear();
+    size_t bucketCount = 256;
+    while (bucketCount < static_cast<size_t>(count)) bucketCount *= 2;
+    b.bucketMask = bucketCount - 1;
+    b.tableSize = bucketCount;
+    b.buckets.assign(bucketCount, Bucket{});
+    b.spill.clear();
 
+    b.filed.assign(static_cast<size_t>(count), Filed{});
     b.entries.assign(static_cast<size_t>(count), BroadEntry{});
     b.nextPosition.assign(static_cast<size_t>(count), -1);
-    b.seen.assign(static_cast<size_t>(count), 0);
-    b.query = 0;
     b.firstPosition.assign(Objects.size(), -1);
     // Chains are built from the back so each object's positions run in list order.
     for (int32_t p = count - 1; p >= 0; --p) {
         const int32_t k = CollisionList[static_cast<size_t>(p)];
-        b.entries[static_cast<size_t>(p)].object = k;
+        b.filed[static_cast<size_t>(p)].object = k;
         if (!ValidIndex(k)) continue;
         b.nextPosition[static_cast<size_t>(p)] = b.firstPosition[static_cast<size_t>(k)];
         b.firstPosition[static_cast<size_t>(k)] = p;
@@ -296,14 +381,31 @@ void SyncAll() {
     const bool sameList = g_Broad.synced && g_Broad.objectCount == Objects.size() &&
                           g_Broad.listCopy.size() == static_cast<size_t>(count) &&
                           std::equal(g_Broad.listCopy.begin(), g_Broad.listCopy.end(), CollisionList.begin());
-    if (!sameList) {
+    // Overflow buckets pile up while crowds move about; a rebuild sizes the table afresh.
+    if (!sameList || g_Broad.buckets.size() > 2 * g_Broad.tableSize) {
         Rebuild();
         return;
     }
-    for (int32_t p = 0; p < count; ++p) RefreshPosition(p);
+    // Every record is read once; asking for them a few entries ahead hides the wait.
+    constexpr int32_t Ahead = 8;
+    for (int32_t p = 0; p < count; ++p) {
+        if (p + Ahead < count) PrefetchCandidate(g_Broad.filed[static_cast<size_t>(p + Ahead)].object);
+        RefreshPosition(p);
+    }
 }
 
-// The collision pass through the hash: every list position near the mover, in list order.
+// Asks for the part of a record that an update reads (all that follows the frame tables).
+void PrefetchRecord(int32_t k) {
+    if (!ValidIndex(k)) return;
+    const WorldObject& o = Objects[static_cast<size_t>(k)];
+    const char* from = reinterpret_cast<const char*>(&o.IsFullyInScreen);
+    const char* to = reinterpret_cast<const char*>(&o.IsInScreen);
+    for (const char* a = from; a < to; a += 64) __builtin_prefetch(a);
+    __builtin_prefetch(to);
+}
+
+// The collision pass through the hash: every list position near the mover whose box can
+// touch the mover's, in list order.
 void BroadCollide(int32_t mover, const Box& m) {
     FAULT_MARK();
     BroadPhase& b = g_Broad;
@@ -313,27 +415,30 @@ void BroadCollide(int32_t mover, const Box& m) {
         for (int32_t p = 0; p < count; ++p) TestEntry(mover, m, p);
         return;
     }
-    if (++b.query == 0) {
-        std::fill(b.seen.begin(), b.seen.end(), 0u);
-        b.query = 1;
-    }
+    // Filed boxes are kept equal to the objects' own, so an entry whose box misses the
+    // mover's is dropped without reading its object record; so is the mover's own.
     b.found.clear();
+    const Filed* filed = b.filed.data();
+    auto collect = [&](int32_t p) {
+        const Filed& f = filed[static_cast<size_t>(p)];
+        if (f.object != mover && Overlap(m, f.box)) b.found.push_back(p);
+    };
     for (int32_t cy = r.y0; cy <= r.y1; ++cy) {
         for (int32_t cx = r.x0; cx <= r.x1; ++cx) {
-            for (int32_t p : b.buckets[BucketOf(cx, cy)]) {
-                if (b.seen[static_cast<size_t>(p)] == b.query) continue;
-                b.seen[static_cast<size_t>(p)] = b.query;
-                b.found.push_back(p);
+            for (int32_t at = static_cast<int32_t>(BucketOf(cx, cy)); at >= 0;
+                 at = b.buckets[static_cast<size_t>(at)].next) {
+                const Bucket& bucket = b.buckets[static_cast<size_t>(at)];
+                for (int32_t j = 0; j < bucket.count; ++j) collect(bucket.positions[j]);
             }
         }
     }
-    for (int32_t p : b.oversize) {
-        if (b.seen[static_cast<size_t>(p)] == b.query) continue;
-        b.seen[static_cast<size_t>(p)] = b.query;
-        b.found.push_back(p);
-    }
+    for (int32_t p : b.spill) collect(p);
     if (b.found.empty()) return;
-    std::sort(b.found.begin(), b.found.end());
+    if (b.found.size() > 1) {
+        // An entry over several cells is collected once per cell.
+        std::sort(b.found.begin(), b.found.end());
+        b.found.erase(std::unique(b.found.begin(), b.found.end()), b.found.end());
+    }
     // Reactions change only the mover (and the look of the other), never what makes a
     // candidate, so the collected set stays right while the contacts are handled.
     const size_t n = b.found.size();
@@ -372,6 +477,8 @@ void UpdateObject(int32_t i) {
     } else {
         g_Broad.synced = false;
     }
+    // A pass goes through the records in index order: ask for the next one early.
+    PrefetchRecord(i + 2);
 
     RetireFirefly(i);
 
@@ -430,7 +537,7 @@ void RetireFirefly(int32_t i) {
     FAULT_MARK();
     if (!ValidIndex(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
-    if (o.IsInScreen != 0 || o.IsActive == 0 || o.worldFTileIDString != "GREENFIREFLY") return;
+    if (o.IsInScreen != 0 || o.IsActive == 0 || o.worldFTileIDString != "GREENFIREFLY"sv) return;
     o.IsActive = 0;
     if (ValidIndex(o.OwnerIndex)) Objects[static_cast<size_t>(o.OwnerIndex)].HasLiveShot = 0;
     o.OwnerIndex = 0;
@@ -564,10 +671,7 @@ void CollideObject(int32_t i) {
 void TestContact(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32_t y2, int32_t w2, int32_t h2,
                  int32_t mover, int32_t other) {
     FAULT_MARK();
-    // Sums in 64 bits: boxes far out at the edge of the integer range must not overflow.
-    const int64_t ax = x1, ay = y1, bx = x2, by = y2;
-    const bool contact = ax < bx + w2 && ax + w1 > bx && ay < by + h2 && ay + h1 > by;
-    if (!contact || !ValidIndex(mover)) return;
+    if (!Overlap({x1, y1, w1, h1}, {x2, y2, w2, h2}) || !ValidIndex(mover)) return;
     WorldObject& m = Objects[static_cast<size_t>(mover)];
     if (m.worldFTileMoveH != 0.0f) m.CanMoveH = 0;
     if (m.worldFTileMoveV != 0.0f) m.CanMoveV = 0;
@@ -598,7 +702,7 @@ void PlaceShot(int32_t shot, float x, float y, int32_t shooter) {
     FAULT_MARK();
     if (!ValidIndex(shot)) return;
     WorldObject& t = Objects[static_cast<size_t>(shot)];
-    if (t.worldFTileIDString == "GREENFIREFLY") {
+    if (t.worldFTileIDString == "GREENFIREFLY"sv) {
         if (!ValidIndex(shooter)) return;
         WorldObject& s = Objects[static_cast<size_t>(shooter)];
         RestoreFromSnapshot(shot);
@@ -606,7 +710,7 @@ void PlaceShot(int32_t shot, float x, float y, int32_t shooter) {
         t.MapY = y + s.Height / 2.0f;
         t.OwnerIndex = shooter;
         s.HasLiveShot = 1;
-    } else if (t.worldFTileIDString == "WATERPIXEL") {
+    } else if (t.worldFTileIDString == "WATERPIXEL"sv) {
         RestoreFromSnapshot(shot);
         t.MapX = x + t.Width / 2.0f;
         t.MapY = y + t.Height / 2.0f;
@@ -652,7 +756,7 @@ void RandomStep(int32_t i) {
     if (!ValidIndex(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
 
-    if (o.worldFTileIDString == "DEFAULTROTOR") {
+    if (o.worldFTileIDString == "DEFAULTROTOR"sv) {
         if (PfRandom(100) == 5) o.worldFTileRotate = static_cast<float>(PfRandom(10)) / 100.0f;
     }
 

@@ -184,7 +184,7 @@ TEST(SimRotation, EmptyOrEndlessSizesLeaveTheCorners) {
     }
 }
 
-struct Steering : ::testing::Test {
+struct SimSteering : ::testing::Test {
     void Keys(std::initializer_list<int32_t> held) {
         for (int32_t k : {0xCB, 0xCD, 0xC8, 0xD0}) PfDoubleSetKey(k, false);
         for (int32_t k : held) PfDoubleSetKey(k, true);
@@ -192,7 +192,7 @@ struct Steering : ::testing::Test {
     }
 };
 
-TEST_F(Steering, ArrowKeysSetTheDirectionRightAndDownWin) {
+TEST_F(SimSteering, ArrowKeysSetTheDirectionRightAndDownWin) {
     struct Case {
         std::initializer_list<int32_t> keys;
         int8_t active;
@@ -216,7 +216,7 @@ TEST_F(Steering, ArrowKeysSetTheDirectionRightAndDownWin) {
     }
 }
 
-TEST_F(Steering, JoystickSteersOnlyWhenFlaggedAndPresent) {
+TEST_F(SimSteering, JoystickSteersOnlyWhenFlaggedAndPresent) {
     struct Case {
         bool present;
         int8_t flag;
@@ -237,7 +237,7 @@ TEST_F(Steering, JoystickSteersOnlyWhenFlaggedAndPresent) {
     }
 }
 
-TEST_F(Steering, DynamicScrollKeepsThePlayerInPlaceOnTheScreen) {
+TEST_F(SimSteering, DynamicScrollKeepsThePlayerInPlaceOnTheScreen) {
     FreshWorld(3);
     DYNAMICSCROLL = 1;
     WorldObject& p = Place(0, "ROCK", 100, 100);

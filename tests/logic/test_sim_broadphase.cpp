@@ -252,9 +252,9 @@ std::string Differences(const WorldObject& a, const WorldObject& b) {
     return out.str();
 }
 
-struct BroadPhaseDifferential : ::testing::TestWithParam<WorldConfig> {};
+struct SimBroadPhaseDifferential : ::testing::TestWithParam<WorldConfig> {};
 
-TEST_P(BroadPhaseDifferential, SameTableAfterAThousandFrames) {
+TEST_P(SimBroadPhaseDifferential, SameTableAfterAThousandFrames) {
     const WorldConfig& config = GetParam();
     const RunResult plain = RunWorld(config, 0);
     const RunResult broad = RunWorld(config, 1);
@@ -278,14 +278,14 @@ TEST_P(BroadPhaseDifferential, SameTableAfterAThousandFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Worlds, BroadPhaseDifferential,
+    Worlds, SimBroadPhaseDifferential,
     ::testing::Values(WorldConfig{11, 320, 1400, "Spread"}, WorldConfig{2024, 300, 1000, "Medium"},
                       WorldConfig{7, 250, 500, "Crowded"}),
     [](const ::testing::TestParamInfo<WorldConfig>& info) { return std::string(info.param.what); });
 
 // The hash must follow changes made between passes and from outside an update: a wall
 // moved into the way between frames, and a table replaced by the next test case.
-TEST(BroadPhase, ChangesBetweenPassesAreSeen) {
+TEST(SimBroadPhase, ChangesBetweenPassesAreSeen) {
     FreshWorld(3);
     WorldObject& m = Place(1, "BASEWANZE", 100, 100);
     m.worldFTileMoveH = 1;
@@ -319,7 +319,7 @@ TEST(BroadPhase, ChangesBetweenPassesAreSeen) {
     EXPECT_EQ(n.CanMoveH, 0);
 }
 
-TEST(BroadPhase, HugeEmptyAndInvertedBoxesAndRepeatedEntriesMatchThePlainScan) {
+TEST(SimBroadPhase, HugeEmptyAndInvertedBoxesAndRepeatedEntriesMatchThePlainScan) {
     // Boxes spanning many cells, zero and negative sizes, far-off coordinates and an
     // object listed twice all meet one mover; both scans must react identically.
     auto build = [] {

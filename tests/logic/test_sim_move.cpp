@@ -92,7 +92,7 @@ TEST(SimMove, PlayerNeitherTurnsNorUsesMovementLogicNorDraws) {
     EXPECT_EQ(next, DrawAfter(77, {}, 1000000)) << "no draw";
 }
 
-struct DirectionalAnimation : ::testing::Test {
+struct SimDirectionalAnimation : ::testing::Test {
     void SetUp() override {
         FreshWorld(1);
         WorldObject& o = Place(0, "ROCK", 100, 100);
@@ -115,7 +115,7 @@ struct DirectionalAnimation : ::testing::Test {
     }
 };
 
-TEST_F(DirectionalAnimation, RoundedFactorChoosesTheListAndFramesAreShared) {
+TEST_F(SimDirectionalAnimation, RoundedFactorChoosesTheListAndFramesAreShared) {
     struct Case {
         bool horizontal;
         float factor;
@@ -145,7 +145,7 @@ TEST_F(DirectionalAnimation, RoundedFactorChoosesTheListAndFramesAreShared) {
     }
 }
 
-TEST_F(DirectionalAnimation, OnlyMovementLogicObjectsPlayThem) {
+TEST_F(SimDirectionalAnimation, OnlyMovementLogicObjectsPlayThem) {
     for (int32_t logic : {0, 23}) {
         SetUp();
         WorldObject& o = Objects[0];
@@ -182,7 +182,7 @@ TEST(SimContact, BoxesMustOverlapWithPositiveArea) {
 }
 
 // The broad phase and the plain scan must agree on every case of the collision pass.
-struct CollisionPass : ::testing::TestWithParam<int> {
+struct SimCollisionPass : ::testing::TestWithParam<int> {
     void SetUp() override {
         FreshWorld(4);
         UseBroadPhase = static_cast<int8_t>(GetParam());
@@ -199,7 +199,7 @@ struct CollisionPass : ::testing::TestWithParam<int> {
     }
 };
 
-TEST_P(CollisionPass, OnlyListedLiveOnScreenCollidableOthersAreHit) {
+TEST_P(SimCollisionPass, OnlyListedLiveOnScreenCollidableOthersAreHit) {
     struct Case {
         const char* what;
         int8_t active, collision, staleInScreen;
@@ -229,7 +229,7 @@ TEST_P(CollisionPass, OnlyListedLiveOnScreenCollidableOthersAreHit) {
     }
 }
 
-TEST_P(CollisionPass, EntriesBeyondTheStoredCountOrOutsideTheTableAreIgnored) {
+TEST_P(SimCollisionPass, EntriesBeyondTheStoredCountOrOutsideTheTableAreIgnored) {
     Mover(1);
     Place(2, "WALL", 133, 100).IsInScreen = 1;
     Objects[2].worldFTileCollision = 1;
@@ -243,7 +243,7 @@ TEST_P(CollisionPass, EntriesBeyondTheStoredCountOrOutsideTheTableAreIgnored) {
     EXPECT_FLOAT_EQ(Objects[1].MapX, 102);
 }
 
-TEST_P(CollisionPass, LowerIndexThatMovedThisFrameIsHitAtItsNewPlace) {
+TEST_P(SimCollisionPass, LowerIndexThatMovedThisFrameIsHitAtItsNewPlace) {
     // Object 0 jumps 150 pixels left in its own update, then stands predicted another 150
     // further, right across the mover's next box.
     WorldObject& runner = Place(0, "WALL", 400, 100);
@@ -259,7 +259,7 @@ TEST_P(CollisionPass, LowerIndexThatMovedThisFrameIsHitAtItsNewPlace) {
     EXPECT_FLOAT_EQ(Objects[1].MapX, 100);
 }
 
-TEST_P(CollisionPass, ShotFiredEarlierInTheFrameIsHit) {
+TEST_P(SimCollisionPass, ShotFiredEarlierInTheFrameIsHit) {
     WorldObject& shooter = Place(0, "SHOOTER", 100, 100);
     shooter.useWeapon = "WATERPIXEL";
     WorldObject& mover = Mover(1);
@@ -280,7 +280,7 @@ TEST_P(CollisionPass, ShotFiredEarlierInTheFrameIsHit) {
     EXPECT_FLOAT_EQ(mover.MapY, 80) << "the pixel placed by object 0 stops the mover";
 }
 
-TEST_P(CollisionPass, AiCandidatePredictsOneAxisAndStandsOnTheOther) {
+TEST_P(SimCollisionPass, AiCandidatePredictsOneAxisAndStandsOnTheOther) {
     // The candidate stands at (200, 200), 20 x 20, heading right and down at 10 pixels.
     // Each probe touches exactly one of the four boxes it could be predicted at.
     struct Probe {
@@ -321,31 +321,32 @@ TEST_P(CollisionPass, AiCandidatePredictsOneAxisAndStandsOnTheOther) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndBroad, CollisionPass, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(PlainAndBroad, SimCollisionPass, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param ? std::string("BroadPhase") : std::string("PlainScan");
                          });
 
 // A LIGHTBLUE moving right at speed 2, one pixel short of a wall, in the frame after the
-// level load. Draws in that frame: its reaction (0..10), its random turn (0..5), then the
-// wall's random turn (0..5).
-struct LightBlueTrace : ::testing::Test {
+// level load. The wall comes first in the table, so its on-screen flag is up to date when
+// the creature looks at it. Draws in that frame: the wall's random turn (0..5), the
+// creature's reaction (0..10), then its random turn (0..5).
+struct SimLightBlueTrace : ::testing::Test {
     void SetUp() override {
         FreshWorld(2);
-        WorldObject& lb = Place(0, "LIGHTBLUE", 100, 100);
+        WorldObject& wall = Place(0, "WALL", 133, 100);
+        wall.worldFTileVELO = 0;
+        List(0);
+        WorldObject& lb = Place(1, "LIGHTBLUE", 100, 100);
         lb.worldFTileMoveH = 1;
         lb.VeloX = 2;
         lb.worldFTileVELO = 2;
-        List(0);
-        WorldObject& wall = Place(1, "WALL", 133, 100);
-        wall.worldFTileVELO = 0;
         List(1);
     }
 };
 
-TEST_F(LightBlueTrace, ReversedCreatureStandsOneFrameThenLeaves) {
-    SeedFor({{10, 8}, {5, 0}, {5, 0}, {5, 0}, {5, 0}});
-    const WorldObject& lb = Objects[0];
+TEST_F(SimLightBlueTrace, ReversedCreatureStandsOneFrameThenLeaves) {
+    SeedFor({{5, 0}, {10, 8}, {5, 0}, {5, 0}, {5, 0}});
+    const WorldObject& lb = Objects[1];
     Pass();
     EXPECT_EQ(lb.CanMoveH, 0);
     EXPECT_EQ(lb.CanMoveV, 1);
@@ -358,9 +359,9 @@ TEST_F(LightBlueTrace, ReversedCreatureStandsOneFrameThenLeaves) {
     EXPECT_FLOAT_EQ(lb.MapX, 98);
 }
 
-TEST_F(LightBlueTrace, CreatureThatDoesNotReverseFindsTheSameContactAgain) {
-    SeedFor({{10, 3}, {5, 0}, {5, 0}, {10, 2}, {5, 0}, {5, 0}});
-    const WorldObject& lb = Objects[0];
+TEST_F(SimLightBlueTrace, CreatureThatDoesNotReverseFindsTheSameContactAgain) {
+    SeedFor({{5, 0}, {10, 3}, {5, 0}, {5, 0}, {10, 2}, {5, 0}});
+    const WorldObject& lb = Objects[1];
     for (int frame = 0; frame < 2; ++frame) {
         Pass();
         EXPECT_EQ(lb.CanMoveH, 0) << frame;

@@ -55,7 +55,7 @@ TEST(SimUpdate, BehavioursRunForFlickerHiddenObjectsButNotForInactiveOrOffScreen
     }
 }
 
-struct AnimFixture : ::testing::Test {
+struct SimAnimation : ::testing::Test {
     void SetUp() override {
         FreshWorld(1);
         WorldObject& o = Place(0, "ROCK", 100, 100);
@@ -75,7 +75,7 @@ struct AnimFixture : ::testing::Test {
     WorldObject& o() { return Objects[0]; }
 };
 
-TEST_F(AnimFixture, DefaultAnimationStepsStrictlyAfterTheTimerAndSizeFollowsTheFrame) {
+TEST_F(SimAnimation, DefaultAnimationStepsStrictlyAfterTheTimerAndSizeFollowsTheFrame) {
     PfDoubleSetClock(100);  // AnimLastStep 0 + timer 100: not yet later
     UpdateObject(0);
     EXPECT_EQ(o().AnimFrame, 1);
@@ -95,7 +95,7 @@ TEST_F(AnimFixture, DefaultAnimationStepsStrictlyAfterTheTimerAndSizeFollowsTheF
     }
 }
 
-TEST_F(AnimFixture, DefaultAnimationTimingHoldsAcrossTheClockWrap) {
+TEST_F(SimAnimation, DefaultAnimationTimingHoldsAcrossTheClockWrap) {
     o().AnimLastStep = INT32_MAX - 5;
     PfDoubleSetClock(INT32_MAX - 5);
     PfDoubleAdvanceClock(100);  // exactly the timer: no step
@@ -107,7 +107,7 @@ TEST_F(AnimFixture, DefaultAnimationTimingHoldsAcrossTheClockWrap) {
     EXPECT_EQ(o().AnimLastStep, ClockAdd(INT32_MAX - 5, 101));
 }
 
-TEST_F(AnimFixture, AnimationThatCannotStepKeepsFrameSpriteAndSize) {
+TEST_F(SimAnimation, AnimationThatCannotStepKeepsFrameSpriteAndSize) {
     struct Case {
         const char* what;
         int32_t timer, count, frame, missingSprite, autoPlay;

@@ -1,0 +1,101 @@
+// One frame's simulation pass (UpdateObject for every index) over collidable movers
+// spread across a 4,000 x 4,000 world that is all on the screen, with the plain scan of
+// the collision list and with the broad phase.
+//
+// Arguments: movers, broad phase (0 plain scan, 1 broad phase).
+// Run under SDL_VIDEODRIVER=offscreen.
+#include "ENV.h"
+#include "SGFXCORE.h"
+#include "pf_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr float WorldSize = 4000.0f;
+
+struct Start {
+    float x, y, h, v;
+};
+
+// LIGHTBLUE creatures, 16 x 16, heading diagonally or along one axis at 0.5 to 2 pixels
+// per frame; every one of them is listed and runs the collision pass.
+std::vector<Start> BuildMovers(int32_t count) {
+    SetStartValues();
+    Objects.assign(static_cast<size_t>(count), WorldObject{});
+    Snapshots.assign(static_cast<size_t>(count), ObjectSnapshot{});
+    CollisionList.assign(static_cast<size_t>(count), 0);
+    ScreenWidth = ScreenHeight = WorldSize;
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> position(0.0f, WorldSize - 16.0f);
+    std::uniform_real_distribution<float> speed(0.5f, 2.0f);
+    std::uniform_int_distribution<int> heading(-1, 1);
+    std::vector<Start> start;
+    for (int32_t i = 0; i < count; ++i) {
+        WorldObject& o = Objects[static_cast<size_t>(i)];
+        o.worldFTileIDString = "LIGHTBLUE";
+        o.MapX = position(rng);
+        o.MapY = position(rng);
+        o.Width = o.Height = 16.0f;
+        o.IsActive = 1;
+        o.CanMoveH = o.CanMoveV = 1;
+        o.worldFTileMoveH = static_cast<float>(heading(rng));
+        o.worldFTileMoveV = o.worldFTileMoveH == 0.0f ? 1.0f : static_cast<float>(heading(rng));
+        o.VeloX = speed(rng);
+        o.VeloY = speed(rng);
+        o.worldFTileVELO = 1.0f;
+        o.worldFTileCollision = 1;
+        o.IsInScreen = 1;
+        CollisionList[static_cast<size_t>(i)] = i;
+        start.push_back({o.MapX, o.MapY, o.worldFTileMoveH, o.worldFTileMoveV});
+    }
+    LastObjectIndex = count - 1;
+    CollisionCount = count;
+    LastCollisionIndex = count - 1;
+    return start;
+}
+
+void BM_UpdatePass(benchmark::State& state) {
+    const int32_t movers = static_cast<int32_t>(state.range(0));
+    UseBroadPhase = static_cast<int8_t>(state.range(1));
+    const std::vector<Start> start = BuildMovers(movers);
+    PfRandomSeed(1);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < movers; ++i) UpdateObject(i);
+
+        // The end of the frame frees the axes; every few hundred frames the world goes
+        // back to its start so the crowd keeps its spread.
+        state.PauseTiming();
+        for (WorldObject& o : Objects) o.CanMoveH = o.CanMoveV = 1;
+        if (++frames % 256 == 0) {
+            for (int32_t i = 0; i < movers; ++i) {
+                WorldObject& o = Objects[static_cast<size_t>(i)];
+                const Start& s = start[static_cast<size_t>(i)];
+                o.MapX = s.x;
+                o.MapY = s.y;
+                o.worldFTileMoveH = s.h;
+                o.worldFTileMoveV = s.v;
+            }
+        }
+        state.ResumeTiming();
+    }
+    UseBroadPhase = 1;
+}
+
+BENCHMARK(BM_UpdatePass)
+    ->ArgNames({"movers", "broad"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
