@@ -2,6 +2,7 @@
 #include "FWORLD.h"
 
 #include <climits>
+#include <new>
 
 #include "ENV.h"
 #include "OBJDRAW.h"
@@ -20,9 +21,17 @@ int32_t SizeWorldArrays() {
     // take a size outside that range either way.
     int32_t last = MAXOBJECTS < 0 ? 0 : (MAXOBJECTS > MaxObjectsLimit ? MaxObjectsLimit : MAXOBJECTS);
     const size_t size = static_cast<size_t>(last) + 1;
-    Objects.resize(size);
-    CollisionList.resize(size);
-    Snapshots.resize(size);
+    try {
+        Objects.resize(size);
+        CollisionList.resize(size);
+        Snapshots.resize(size);
+    } catch (const std::bad_alloc&) {
+        // A machine without the memory for the configured tables gets a clear message
+        // instead of a crash.
+        ErrorTexts[ErrorCodeBadConfiguration] =
+            "NOT ENOUGH MEMORY FOR MAXOBJECTS " + std::to_string(MAXOBJECTS) + " OBJECTS";
+        SystemError(ErrorCodeBadConfiguration);
+    }
     LastCollisionIndex = MAXOBJECTS;
     return 0;
 }
