@@ -119,8 +119,9 @@ void TestEntry(int32_t mover, const Box& m, int32_t position) {
 }
 
 // Moves to the next frame of one direction's list. A direction without frames changes
-// nothing; a frame number outside the table or a frame that was never loaded keeps the
-// sprite and size shown now, so a missing or freed handle is never drawn.
+// nothing; a frame number outside the table, a frame that was never loaded or one whose
+// sprite has been released keeps the sprite and size shown now, so a missing or freed
+// handle is never drawn.
 void StepFrame(WorldObject& o, int32_t count, const int32_t* sprites, const int32_t* widths,
                const int32_t* heights) {
     if (count <= 0) return;
@@ -131,7 +132,7 @@ void StepFrame(WorldObject& o, int32_t count, const int32_t* sprites, const int3
     }
     if (o.AnimFrame < 1 || o.AnimFrame >= FrameSlots) return;
     const size_t f = static_cast<size_t>(o.AnimFrame);
-    if (sprites[f] == 0) return;
+    if (sprites[f] == 0 || !PfSpriteValid(sprites[f])) return;
     o.CurrentSprite = sprites[f];
     o.Width = static_cast<float>(widths[f]);
     o.Height = static_cast<float>(heights[f]);

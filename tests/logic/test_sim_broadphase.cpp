@@ -23,8 +23,13 @@ struct WorldConfig {
 
 void PrintTo(const WorldConfig& c, std::ostream* os) { *os << c.what << " world, seed " << c.seed; }
 
-void BuildWorld(const WorldConfig& config) {
+void BuildWorld(const WorldConfig& config, const TempDir& dir) {
     FreshWorld(config.objects);
+    // Frame sprites for the animated kinds; one of them released, as a frame whose
+    // sprite is gone.
+    int32_t frames[6];
+    for (int32_t& f : frames) f = MakeSprite(dir, 4, 4);
+    PfSpriteFree(frames[5]);
     ScreenWidth = 800;
     ScreenHeight = 600;
     DYNAMICSCROLL = 1;
@@ -83,8 +88,8 @@ void BuildWorld(const WorldConfig& config) {
                 o.AnimFramesUp = 2;
                 o.AnimFramesDown = pick(2) ? 2 : 0;
                 for (int f = 1; f <= 3; ++f) {
-                    o.RightSprites[f] = o.LeftSprites[f] = o.UpSprites[f] = 1000 + f;
-                    o.DownSprites[f] = f == 2 ? 0 : 2000 + f;  // a missing frame
+                    o.RightSprites[f] = o.LeftSprites[f] = o.UpSprites[f] = frames[f - 1];
+                    o.DownSprites[f] = f == 2 ? 0 : frames[f + 2];  // a missing and a freed frame
                     o.RightWidths[f] = o.LeftWidths[f] = o.UpWidths[f] = o.DownWidths[f] = 8 * f;
                     o.RightHeights[f] = o.LeftHeights[f] = o.UpHeights[f] = o.DownHeights[f] = 40 - 8 * f;
                 }
@@ -109,8 +114,8 @@ void BuildWorld(const WorldConfig& config) {
                 o.animAutoPlay = 1;
                 o.animTimer = 50;
                 o.AnimFramesDefault = 2;
-                o.DefaultSprites[1] = 3001;
-                o.DefaultSprites[2] = 3002;
+                o.DefaultSprites[1] = frames[0];
+                o.DefaultSprites[2] = frames[4];
                 o.DefaultWidths[1] = o.DefaultHeights[1] = 20;
                 o.DefaultWidths[2] = o.DefaultHeights[2] = 60;
                 break;
@@ -184,8 +189,9 @@ struct RunResult {
 };
 
 RunResult RunWorld(const WorldConfig& config, int8_t broad) {
+    TempDir dir;
     PfRandomSeed(config.seed);
-    BuildWorld(config);
+    BuildWorld(config, dir);
     UseBroadPhase = broad;
     RunResult result;
     for (int32_t frame = 0; frame < 1000; ++frame) {

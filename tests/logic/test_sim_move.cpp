@@ -103,16 +103,20 @@ struct SimDirectionalAnimation : ::testing::Test {
         o.AnimFramesLeft = 3;
         o.AnimFramesUp = 2;
         o.AnimFramesDown = 1;
+        S.Reset();
         for (int f = 1; f <= 3; ++f) {
-            o.RightSprites[f] = 20 + f;
-            o.LeftSprites[f] = 30 + f;
-            o.UpSprites[f] = 40 + f;
-            o.DownSprites[f] = 50 + f;
+            o.RightSprites[f] = S(20 + f);
+            o.LeftSprites[f] = S(30 + f);
+            o.UpSprites[f] = S(40 + f);
+            o.DownSprites[f] = S(50 + f);
             o.RightWidths[f] = o.LeftWidths[f] = o.UpWidths[f] = o.DownWidths[f] = 7 * f;
             o.RightHeights[f] = o.LeftHeights[f] = o.UpHeights[f] = o.DownHeights[f] = 9 * f;
         }
         PfDoubleSetClock(100);
     }
+    // The sprite a table code stands for; 99 is the sprite shown before any step.
+    int32_t Sprite(int32_t code) { return code == 99 ? 99 : S(code); }
+    SpriteCodes S;
 };
 
 TEST_F(SimDirectionalAnimation, RoundedFactorChoosesTheListAndFramesAreShared) {
@@ -137,7 +141,7 @@ TEST_F(SimDirectionalAnimation, RoundedFactorChoosesTheListAndFramesAreShared) {
             StepVerticalAnimation(0);
         }
         EXPECT_EQ(o.AnimFrame, c.frame) << c.horizontal << " " << c.factor;
-        EXPECT_EQ(o.CurrentSprite, c.sprite) << c.horizontal << " " << c.factor;
+        EXPECT_EQ(o.CurrentSprite, Sprite(c.sprite)) << c.horizontal << " " << c.factor;
         EXPECT_EQ(o.AnimLastStep, 100) << "the timer restarts even without a frame change";
         if (c.sprite != 99) {
             EXPECT_FLOAT_EQ(o.Width, 7.0f * static_cast<float>(c.frame));
@@ -154,7 +158,7 @@ TEST_F(SimDirectionalAnimation, OnlyMovementLogicObjectsPlayThem) {
         o.worldFTileUseMoveLogic = logic;
         SeedFor({{5, 0}, {100, 50}});
         MoveObject(0);
-        EXPECT_EQ(o.CurrentSprite, logic == 23 ? 22 : 99) << logic;
+        EXPECT_EQ(o.CurrentSprite, Sprite(logic == 23 ? 22 : 99)) << logic;
     }
 }
 

@@ -65,14 +65,16 @@ struct SimAnimation : ::testing::Test {
         o.animTimer = 100;
         o.AnimFrame = 1;
         o.AnimFramesDefault = 3;
-        o.CurrentSprite = 11;
+        S.Reset();
+        o.CurrentSprite = S(11);
         for (int f = 1; f <= 3; ++f) {
-            o.DefaultSprites[f] = 10 + f;
+            o.DefaultSprites[f] = S(10 + f);
             o.DefaultWidths[f] = 10 * f;
             o.DefaultHeights[f] = 20 * f;
         }
     }
     WorldObject& o() { return Objects[0]; }
+    SpriteCodes S;
 };
 
 TEST_F(SimAnimation, DefaultAnimationStepsStrictlyAfterTheTimerAndSizeFollowsTheFrame) {
@@ -83,7 +85,7 @@ TEST_F(SimAnimation, DefaultAnimationStepsStrictlyAfterTheTimerAndSizeFollowsThe
     UpdateObject(0);
     EXPECT_EQ(o().AnimFrame, 2);
     EXPECT_EQ(o().AnimLastStep, 101);
-    EXPECT_EQ(o().CurrentSprite, 12);
+    EXPECT_EQ(o().CurrentSprite, S(12));
     EXPECT_FLOAT_EQ(o().Width, 20);
     EXPECT_FLOAT_EQ(o().Height, 40);
     const int expected[] = {3, 1, 2};  // after the last frame comes frame 1
@@ -91,7 +93,7 @@ TEST_F(SimAnimation, DefaultAnimationStepsStrictlyAfterTheTimerAndSizeFollowsThe
         PfDoubleAdvanceClock(101);
         UpdateObject(0);
         EXPECT_EQ(o().AnimFrame, f);
-        EXPECT_EQ(o().CurrentSprite, 10 + f);
+        EXPECT_EQ(o().CurrentSprite, S(10 + f));
     }
 }
 
@@ -110,18 +112,19 @@ TEST_F(SimAnimation, DefaultAnimationTimingHoldsAcrossTheClockWrap) {
 TEST_F(SimAnimation, AnimationThatCannotStepKeepsFrameSpriteAndSize) {
     struct Case {
         const char* what;
-        int32_t timer, count, frame, missingSprite, autoPlay;
+        int32_t timer, count, frame, missingSprite, autoPlay, freedSprite;
         const char* container;
         int32_t expectFrame;
     } cases[] = {
-        {"timer 0", 0, 3, 1, 0, 1, "CRAWL", 1},
-        {"no autoplay", 100, 3, 1, 0, 0, "CRAWL", 1},
-        {"container NOPE", 100, 3, 1, 0, 1, "NOPE", 1},
-        {"no container", 100, 3, 1, 0, 1, "", 1},
-        {"no frames", 100, 0, 2, 0, 1, "CRAWL", 2},
-        {"frame never loaded", 100, 3, 1, 2, 1, "CRAWL", 2},
-        {"frame number beyond the table", 100, 40, 31, 0, 1, "CRAWL", 32},
-        {"negative frame number", 100, 3, -7, 0, 1, "CRAWL", -6},
+        {"timer 0", 0, 3, 1, 0, 1, 0, "CRAWL", 1},
+        {"no autoplay", 100, 3, 1, 0, 0, 0, "CRAWL", 1},
+        {"container NOPE", 100, 3, 1, 0, 1, 0, "NOPE", 1},
+        {"no container", 100, 3, 1, 0, 1, 0, "", 1},
+        {"no frames", 100, 0, 2, 0, 1, 0, "CRAWL", 2},
+        {"frame never loaded", 100, 3, 1, 2, 1, 0, "CRAWL", 2},
+        {"frame's sprite released", 100, 3, 1, 0, 1, 2, "CRAWL", 2},
+        {"frame number beyond the table", 100, 40, 31, 0, 1, 0, "CRAWL", 32},
+        {"negative frame number", 100, 3, -7, 0, 1, 0, "CRAWL", -6},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -131,12 +134,13 @@ TEST_F(SimAnimation, AnimationThatCannotStepKeepsFrameSpriteAndSize) {
         o().animAutoPlay = static_cast<int8_t>(c.autoPlay);
         o().animContainer = c.container;
         if (c.missingSprite) o().DefaultSprites[c.missingSprite] = 0;
+        if (c.freedSprite) PfSpriteFree(o().DefaultSprites[c.freedSprite]);
         o().Width = 5;
         o().Height = 6;
         PfDoubleSetClock(1000);
         UpdateObject(0);
         EXPECT_EQ(o().AnimFrame, c.expectFrame) << c.what;
-        EXPECT_EQ(o().CurrentSprite, 11) << c.what;
+        EXPECT_EQ(o().CurrentSprite, S(11)) << c.what;
         EXPECT_FLOAT_EQ(o().Width, 5) << c.what;
         EXPECT_FLOAT_EQ(o().Height, 6) << c.what;
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +132,19 @@ inline int32_t MakeSprite(const TempDir& dir, int32_t w, int32_t h) {
     const int32_t image = PfImageLoad(dir.write("s" + std::to_string(++counter) + ".bmp", bytes));
     return PfSpriteCreate(image);
 }
+
+// Live sprites of the double standing for the numbers a test writes in its tables, so
+// that animation steps accept them. Reset after FreshWorld, which forgets every handle.
+struct SpriteCodes {
+    TempDir dir;
+    std::map<int32_t, int32_t> handles;
+    void Reset() { handles.clear(); }
+    int32_t operator()(int32_t code) {
+        auto it = handles.find(code);
+        if (it != handles.end()) return it->second;
+        return handles[code] = MakeSprite(dir, 4, 4);
+    }
+};
 
 // A playing sound of the double.
 inline int32_t MakePlayingSound(const TempDir& dir) {
