@@ -224,7 +224,8 @@ TEST_F(CoreFixture, WarningBlocksAreAppendedWithCrLfAndTheDate) {
 
 // A real fault inside a guarded pass reaches the fault handler, which writes the nine-line
 // report and ends the program.
-static void FaultingPass() {
+// The sanitizers would report the null write themselves; the fault must reach the handler.
+__attribute__((no_sanitize("address", "undefined"), noinline)) static void FaultingPass() {
 #define FAULT_MODULE "SGFXCORE"
     FAULT_MARK();
     volatile int* nowhere = nullptr;

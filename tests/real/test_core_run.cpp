@@ -163,7 +163,8 @@ TEST_F(CoreRun, QuitNeedsEscapeAndLeftAltTogether) {
     EXPECT_EQ(QuitRequested, 1);
 }
 
-static void FaultInPass() {
+// The sanitizers would report the division themselves; the fault must reach the handler.
+__attribute__((no_sanitize("address", "undefined"), noinline)) static void FaultInPass() {
 #define FAULT_MODULE "FWORLD"
     FAULT_MARK();
     volatile int zero = 0;
