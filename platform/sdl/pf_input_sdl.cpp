@@ -73,6 +73,9 @@ const ScanCodePair kScanCodes[] = {
 
 struct InputState {
     bool down[SDL_NUM_SCANCODES];  // key state as the events left it, by SDL scancode
+    // Went down since the last sample. A tap shorter than one frame (a slow frame, or a
+    // quick finger) still counts as held in the next sample instead of being lost.
+    bool pressedSinceSample[SDL_NUM_SCANCODES];
     bool focused;
     bool quitRequested;
     int32_t mouseX, mouseY;        // last position reported, window pixels
@@ -120,6 +123,7 @@ void EnsureEvents() {
 
 void ReleaseAllKeys() {
     std::memset(g_Input.down, 0, sizeof g_Input.down);
+    std::memset(g_Input.pressedSinceSample, 0, sizeof g_Input.pressedSinceSample);
 }
 
 void HandleEvent(const SDL_Event& e) {
@@ -130,8 +134,10 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         int code = e.key.keysym.scancode;
-        if (code > SDL_SCANCODE_UNKNOWN && code < SDL_NUM_SCANCODES)
+        if (code > SDL_SCANCODE_UNKNOWN && code < SDL_NUM_SCANCODES) {
             g_Input.down[code] = (e.type == SDL_KEYDOWN);
+            if (e.type == SDL_KEYDOWN) g_Input.pressedSinceSample[code] = true;
+        }
         break;
     }
     case SDL_MOUSEMOTION:
@@ -245,8 +251,11 @@ void PfKeyboardRead() {
     std::memset(g_PfKeyboard.sampled, 0, sizeof g_PfKeyboard.sampled);
     g_PfKeyboard.focused = g_Input.focused;
     if (!g_Input.focused) return;
-    for (int code = 1; code < SDL_NUM_SCANCODES; ++code)
-        if (g_Input.down[code] && t.toDik[code]) g_PfKeyboard.sampled[t.toDik[code]] = 1;
+    for (int code = 1; code < SDL_NUM_SCANCODES; ++code) {
+        if ((g_Input.down[code] || g_Input.pressedSinceSample[code]) && t.toDik[code])
+            g_PfKeyboard.sampled[t.toDik[code]] = 1;
+        g_Input.pressedSinceSample[code] = false;
+    }
 }
 
 void PfMouseRead() {

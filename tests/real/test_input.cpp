@@ -116,12 +116,16 @@ TEST_F(Input, ReleaseNeedsAReleaseTestThatSawTheKeyDown) {
     PfKeyboardRead();
     EXPECT_EQ(PfKeyReleased(P), 0);
 
-    // Pressed and let go between two samples: never seen, never released.
+    // Tapped between two samples: counts as held in the next sample, so a release test
+    // there sees it down and the release shows in the sample after.
     Key(SDL_SCANCODE_S, true);
     Key(SDL_SCANCODE_S, false);
     PfKeyboardRead();
-    EXPECT_EQ(PfKeyHeld(S), 0);
+    EXPECT_EQ(PfKeyHeld(S), 1);
     EXPECT_EQ(PfKeyReleased(S), 0);
+    PfKeyboardRead();
+    EXPECT_EQ(PfKeyHeld(S), 0);
+    EXPECT_EQ(PfKeyReleased(S), 1);
 
     // Held through a sample that only a held test looked at: not released either.
     Key(SDL_SCANCODE_S, true);
