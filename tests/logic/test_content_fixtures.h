@@ -12,25 +12,6 @@
 #include "double/pf_double.h"
 #include "test_support.h"
 
-// A complete 24-bit BMP of w x h pixels in one colour (the double reads its header,
-// the real backend decodes it).
-inline std::string Bmp(int32_t w, int32_t h, uint8_t r = 200, uint8_t g = 50, uint8_t b = 50) {
-    auto le32 = [](uint32_t v) {
-        return std::string{char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255), char(v >> 24)};
-    };
-    auto le16 = [](uint32_t v) { return std::string{char(v & 255), char((v >> 8) & 255)}; };
-    const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
-    const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(h);
-    std::string s = "BM" + le32(54 + pixelBytes) + le32(0) + le32(54);
-    s += le32(40) + le32(static_cast<uint32_t>(w)) + le32(static_cast<uint32_t>(h)) + le16(1) + le16(24) + le32(0) +
-         le32(pixelBytes) + le32(2835) + le32(2835) + le32(0) + le32(0);
-    std::string row;
-    for (int32_t x = 0; x < w; ++x) row += {char(b), char(g), char(r)};
-    row.resize(rowBytes, '\0');
-    for (int32_t y = 0; y < h; ++y) s += row;
-    return s;
-}
-
 // Key and value lines of a descriptor file.
 inline std::string Lines(const std::vector<std::string>& lines) { return CrLfLines(lines); }
 

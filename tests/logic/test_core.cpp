@@ -24,8 +24,7 @@ struct CoreFixture : ::testing::Test {
     TempDir dir;
     std::string oldCwd;
     void SetUp() override {
-        char buffer[4096];
-        oldCwd = getcwd(buffer, sizeof buffer) ? buffer : "/";
+        oldCwd = CurrentFolder();
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         PfDoubleReset();
         SetStartValues();

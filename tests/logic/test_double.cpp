@@ -17,17 +17,10 @@ struct DoubleTest : ::testing::Test {
     TempDir dir;
 };
 
-std::string Le32(int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    return {char(u & 255), char((u >> 8) & 255), char((u >> 16) & 255), char(u >> 24)};
-}
 std::string Be32(uint32_t u) { return {char(u >> 24), char((u >> 16) & 255), char((u >> 8) & 255), char(u & 255)}; }
 
 std::string PngHeader(uint32_t w, uint32_t h) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x06\0\0\0", 5);
-}
-std::string BmpHeader(int32_t w, int32_t h) {
-    return "BM" + std::string(12, '\0') + Le32(40) + Le32(w) + Le32(h) + std::string(28, '\0');
 }
 
 TEST_F(DoubleTest, ClockMovesOnlyByScriptSleepAndTimedFlips) {

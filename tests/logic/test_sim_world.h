@@ -123,13 +123,8 @@ inline int32_t DrawAfter(uint64_t seed, const std::vector<int32_t>& maxima, int3
 
 // A 3D sprite of the double, made from a BMP header of the given size.
 inline int32_t MakeSprite(const TempDir& dir, int32_t w, int32_t h) {
-    auto le32 = [](int32_t v) {
-        uint32_t u = static_cast<uint32_t>(v);
-        return std::string{char(u & 255), char((u >> 8) & 255), char((u >> 16) & 255), char(u >> 24)};
-    };
     static int counter = 0;
-    const std::string bytes = "BM" + std::string(12, '\0') + le32(40) + le32(w) + le32(h) + std::string(28, '\0');
-    const int32_t image = PfImageLoad(dir.write("s" + std::to_string(++counter) + ".bmp", bytes));
+    const int32_t image = PfImageLoad(dir.write("s" + std::to_string(++counter) + ".bmp", BmpHeader(w, h)));
     return PfSpriteCreate(image);
 }
 

@@ -21,24 +21,6 @@
 
 namespace {
 
-// A 24-bit BMP in one colour.
-std::string Bmp(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
-    auto le32 = [](uint32_t v) {
-        return std::string{char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255), char(v >> 24)};
-    };
-    auto le16 = [](uint32_t v) { return std::string{char(v & 255), char((v >> 8) & 255)}; };
-    const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
-    const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(h);
-    std::string s = "BM" + le32(54 + pixelBytes) + le32(0) + le32(54);
-    s += le32(40) + le32(static_cast<uint32_t>(w)) + le32(static_cast<uint32_t>(h)) + le16(1) + le16(24) + le32(0) +
-         le32(pixelBytes) + le32(2835) + le32(2835) + le32(0) + le32(0);
-    std::string row;
-    for (int32_t x = 0; x < w; ++x) row += {char(b), char(g), char(r)};
-    row.resize(rowBytes, '\0');
-    for (int32_t y = 0; y < h; ++y) s += row;
-    return s;
-}
-
 // A PNG in one colour, written by SDL2_image.
 std::string Png(const TempDir& dir, int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -51,14 +33,9 @@ std::string Png(const TempDir& dir, int32_t w, int32_t h, uint8_t r, uint8_t g, 
 
 // A short 16-bit mono PCM WAV of a square wave of the given amplitude.
 std::string Wav(int amplitude) {
-    auto le32 = [](uint32_t v) {
-        return std::string{char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255), char(v >> 24)};
-    };
-    auto le16 = [](uint32_t v) { return std::string{char(v & 255), char((v >> 8) & 255)}; };
-    std::string data;
-    for (int i = 0; i < 4410; ++i) data += le16(static_cast<uint32_t>(((i / 25) % 2 ? amplitude : -amplitude) & 0xFFFF));
-    return "RIFF" + le32(36 + static_cast<uint32_t>(data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
-           le32(44100) + le32(88200) + le16(2) + le16(16) + "data" + le32(static_cast<uint32_t>(data.size())) + data;
+    std::vector<int16_t> wave(4410);
+    for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<int16_t>((i / 25) % 2 ? amplitude : -amplitude);
+    return WavBytes(wave, 1);
 }
 
 std::string Codecs(const std::string& image, const std::string& sound) {
@@ -70,8 +47,7 @@ struct ContentRun : ::testing::Test {
     std::string oldCwd;
     std::string savedDriver;
     void SetUp() override {
-        char buffer[4096];
-        oldCwd = getcwd(buffer, sizeof buffer) ? buffer : "/";
+        oldCwd = CurrentFolder();
         const char* driver = std::getenv("SDL_AUDIODRIVER");
         savedDriver = driver ? driver : "";
         // The mixed sound goes to a file that the test reads back.

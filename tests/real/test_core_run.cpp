@@ -95,8 +95,7 @@ struct CoreRun : ::testing::Test {
     TempDir dir;
     std::string oldCwd;
     void SetUp() override {
-        char buffer[4096];
-        oldCwd = getcwd(buffer, sizeof buffer) ? buffer : "/";
+        oldCwd = CurrentFolder();
     }
     void TearDown() override {
         PfCloseScreen();

@@ -180,17 +180,7 @@ TEST_F(InputKeys, MusicSwitchStopsAndLoopsTheLevelSound) {
     setenv("SDL_DISKAUDIOFILE", (dir.path() + "out.raw").c_str(), 1);
     ASSERT_EQ(PfSoundStart(), 1);
     // 0.1 s of a constant value, 16-bit mono WAV.
-    std::string wav = "RIFF";
-    auto put = [&wav](uint32_t v, int bytes) {
-        for (int k = 0; k < bytes; ++k) wav.push_back(char((v >> (8 * k)) & 255));
-    };
-    put(36 + 8820, 4);
-    wav += "WAVEfmt ";
-    put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
-    wav += "data";
-    put(8820, 4);
-    for (int k = 0; k < 4410; ++k) put(3000, 2);
-    LevelSound = PfSoundLoad(dir.write("level.wav", wav));
+    LevelSound = PfSoundLoad(dir.write("level.wav", WavBytes(std::vector<int16_t>(4410, 3000), 1)));
     ASSERT_NE(LevelSound, 0);
 
     CtrlAlt(SDL_SCANCODE_S);

@@ -18,37 +18,6 @@ namespace {
 
 constexpr int kRate = 44100;
 
-void Put16(std::string& s, uint16_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>(v >> 8));
-}
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, static_cast<uint16_t>(v & 0xFFFF));
-    Put16(s, static_cast<uint16_t>(v >> 16));
-}
-
-// 16-bit stereo PCM WAV, both channels alike.
-std::string WavBytes(const std::vector<int16_t>& mono) {
-    uint32_t data = static_cast<uint32_t>(mono.size() * 4);
-    std::string s = "RIFF";
-    Put32(s, 36 + data);
-    s += "WAVEfmt ";
-    Put32(s, 16);
-    Put16(s, 1);  // PCM
-    Put16(s, 2);
-    Put32(s, kRate);
-    Put32(s, kRate * 4);
-    Put16(s, 4);
-    Put16(s, 16);
-    s += "data";
-    Put32(s, data);
-    for (int16_t v : mono) {
-        Put16(s, static_cast<uint16_t>(v));
-        Put16(s, static_cast<uint16_t>(v));
-    }
-    return s;
-}
-
 // Frame i of a ramp holds 1 + step * i: never silent, and no two frames alike.
 std::vector<int16_t> Ramp(int frames, int step) {
     std::vector<int16_t> v(frames);

@@ -274,31 +274,7 @@ protected:
         unsetenv("SDL_DISKAUDIOFILE");
     }
     // 16-bit stereo PCM WAV at 44.1 kHz holding `frames` frames of one value.
-    static std::string Wav(int frames, int16_t value) {
-        auto put16 = [](std::string& s, uint16_t v) {
-            s.push_back(char(v & 255));
-            s.push_back(char(v >> 8));
-        };
-        auto put32 = [&](std::string& s, uint32_t v) {
-            put16(s, uint16_t(v & 0xFFFF));
-            put16(s, uint16_t(v >> 16));
-        };
-        const uint32_t data = uint32_t(frames) * 4;
-        std::string s = "RIFF";
-        put32(s, 36 + data);
-        s += "WAVEfmt ";
-        put32(s, 16);
-        put16(s, 1);
-        put16(s, 2);
-        put32(s, 44100);
-        put32(s, 44100 * 4);
-        put16(s, 4);
-        put16(s, 16);
-        s += "data";
-        put32(s, data);
-        for (int i = 0; i < frames * 2; ++i) put16(s, uint16_t(value));
-        return s;
-    }
+    static std::string Wav(int frames, int16_t value) { return WavBytes(std::vector<int16_t>(size_t(frames), value)); }
     // Frame numbers at which a burst of sound begins after silence.
     std::vector<size_t> BurstStarts() {
         PfSoundShutdown();  // closes the output file
