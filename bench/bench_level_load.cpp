@@ -1,8 +1,6 @@
 // Level load of 2,000 animated objects of 10 types (5 directions of 8 frames each,
 // 32 x 32 PNG files made here), on the real backend. Reports the time per load and the
 // peak memory the loads added (VmHWM), with and without the loading-screen frames.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "ENV.h"
 #include "IO.h"
 #include "TESSARA.h"
+#include "headless.h"
 #include "pf_graphics.h"
 #include "test_support.h"
 
@@ -35,13 +34,14 @@ long StatusKb(const char* key) {
     return 0;
 }
 
+// One colour with a square of another in the middle half.
 void WritePng(const std::string& path, int w, int h, uint8_t shade) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, shade, static_cast<uint8_t>(255 - shade), 90));
-    SDL_Rect dot{w / 4, h / 4, w / 2, h / 2};
-    SDL_FillRect(s, &dot, SDL_MapRGB(s->format, 20, 20, shade));
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
+    const uint32_t ground = 0xFF000000u | uint32_t(shade) << 16 | uint32_t(255 - shade) << 8 | 90u;
+    const uint32_t dot = 0xFF000000u | 20u << 16 | 20u << 8 | shade;
+    SaveImage(path, w, h, [=](int x, int y) {
+        const bool inDot = x >= w / 4 && x < w / 4 + w / 2 && y >= h / 4 && y < h / 4 + h / 2;
+        return inDot ? dot : ground;
+    });
 }
 
 struct World {
@@ -104,9 +104,8 @@ void ReportMemory(benchmark::State& state, const World& world) {
     state.counters["rss_added_MB"] = static_cast<double>(StatusKb("VmRSS") - world.rssBeforeLoadsKb) / 1024.0;
 }
 
-// The first load, which decodes every image file once (later loads of the same files
-// share the decoded pixels and textures).
-void BM_FirstLoad(benchmark::State& state) {
+// Level 1 loaded anew in every iteration, as the main loop loads a level.
+void LoadLevelOne(benchmark::State& state) {
     World& world = TheWorld();
     for (auto _ : state) {
         RequestedLevel = 1;
@@ -116,17 +115,13 @@ void BM_FirstLoad(benchmark::State& state) {
     ReportMemory(state, world);
 }
 
+// The first load, which decodes every image file once (later loads of the same files
+// share the decoded pixels and textures).
+void BM_FirstLoad(benchmark::State& state) { LoadLevelOne(state); }
+
 // The whole level load as the main loop runs it: one loading-screen frame, flipped,
 // per created object.
-void BM_LoadLevel(benchmark::State& state) {
-    World& world = TheWorld();
-    for (auto _ : state) {
-        RequestedLevel = 1;
-        CurrentLevel = -1000;
-        LoadLevel();
-    }
-    ReportMemory(state, world);
-}
+void BM_LoadLevel(benchmark::State& state) { LoadLevelOne(state); }
 
 // The same objects without the loading-screen frames: reading, binding, frames,
 // sounds, snapshots and the grid.

@@ -11,6 +11,7 @@
 #include "DDD_NODE.h"
 #include "ENV.h"
 #include "OUTPUT.h"
+#include "headless.h"
 #include "pf_draw2d.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
@@ -24,16 +25,6 @@ namespace {
 constexpr int kScreenW = 1024;
 constexpr int kScreenH = 768;
 constexpr int32_t kObjects = 2000;
-
-bool OpenScreen() {
-    static bool open = false;
-    if (open) return true;
-    PfSystemStart();
-    PfSetDesktopOverride(kScreenW, kScreenH);
-    if (!PfSpritesStart() || !PfSprites3DStart()) return false;
-    open = PfOpenScreen(kScreenW, kScreenH, 32, "TESSARA BENCH") != 0;
-    return open;
-}
 
 void MakeState(float area, bool moving) {
     SetStartValues();
@@ -80,7 +71,7 @@ void MakeState(float area, bool moving) {
 // Args: AppMode (0 off, 1 on), area size in pixels, moving (1: every object gets its
 // block and label; 0: static objects, labels only).
 void BM_OverlayFrame(benchmark::State& state) {
-    if (!OpenScreen()) {
+    if (!OpenBenchScreen(kScreenW, kScreenH)) {
         state.SkipWithError("no screen (run with SDL_VIDEODRIVER=offscreen)");
         return;
     }

@@ -17,6 +17,7 @@
 // tell the two apart on the same machine.
 #include "DDD_NODE.h"
 #include "ENV.h"
+#include "headless.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
 #include "test_support.h"
@@ -36,34 +37,19 @@ constexpr int kScreenH = 768;
 constexpr int kTypes = 10;
 constexpr int kSide = 32;
 
-bool OpenScreen() {
-    static bool open = false;
-    if (open) return true;
-    PfSystemStart();
-    PfSetDesktopOverride(kScreenW, kScreenH);
-    if (!PfSpritesStart() || !PfSprites3DStart()) return false;
-    open = PfOpenScreen(kScreenW, kScreenH, 32, "TESSARA BENCH") != 0;
-    return open;
-}
-
 // One 32 x 32 image per type: a disc of the type's colour with soft edges, so that
 // blending has real work to do.
 std::vector<std::string> TypeImages(const TempDir& dir) {
     std::vector<std::string> paths;
     for (int t = 0; t < kTypes; ++t) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
-                const int dx = x - kSide / 2, dy = y - kSide / 2;
-                const int d2 = dx * dx + dy * dy;
-                const uint32_t a = d2 < 196 ? 255u : (d2 < 256 ? 128u : 0u);
-                const uint32_t r = uint32_t(40 + t * 20), g = uint32_t(250 - t * 20), b = uint32_t(x * 8);
-                static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] = a << 24 | r << 16 | g << 8 | b;
-            }
-        }
         paths.push_back(dir.path() + "type" + std::to_string(t) + ".png");
-        IMG_SavePNG(s, paths.back().c_str());
-        SDL_FreeSurface(s);
+        SaveImage(paths.back(), kSide, kSide, [t](int x, int y) {
+            const int dx = x - kSide / 2, dy = y - kSide / 2;
+            const int d2 = dx * dx + dy * dy;
+            const uint32_t a = d2 < 196 ? 255u : (d2 < 256 ? 128u : 0u);
+            const uint32_t r = uint32_t(40 + t * 20), g = uint32_t(250 - t * 20), b = uint32_t(x * 8);
+            return a << 24 | r << 16 | g << 8 | b;
+        });
     }
     return paths;
 }
@@ -103,7 +89,7 @@ void ReleaseWorld() {
 }
 
 void BM_WorldFrame(benchmark::State& state) {
-    if (!OpenScreen()) {
+    if (!OpenBenchScreen(kScreenW, kScreenH)) {
         state.SkipWithError("no screen (run with SDL_VIDEODRIVER=offscreen)");
         return;
     }
@@ -125,7 +111,7 @@ void BM_WorldFrame(benchmark::State& state) {
 // type, SDL_RenderCopy in type order. Argument 2: 0 = present only (as testsprite2),
 // 1 = glFinish before the present, so the frame is really drawn.
 void BM_PlainSdl(benchmark::State& state) {
-    if (!OpenScreen()) {
+    if (!OpenBenchScreen(kScreenW, kScreenH)) {
         state.SkipWithError("no screen (run with SDL_VIDEODRIVER=offscreen)");
         return;
     }

@@ -2,16 +2,15 @@
 // start-up and main loop, its objects found in the pixels where the level places them,
 // and media files that do not decode.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "ENV.h"
 #include "TESSARA.h"
+#include "headless.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
@@ -23,11 +22,8 @@ namespace {
 
 // A PNG in one colour, written by SDL2_image.
 std::string Png(const TempDir& dir, int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
     const std::string path = dir.path() + "made.png";
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
+    SaveSolidImage(path, w, h, 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b);
     return ReadWholeFile(path);
 }
 
@@ -43,28 +39,16 @@ std::string Codecs(const std::string& image, const std::string& sound) {
 }
 
 struct ContentRun : ::testing::Test {
+    SavedAudioDriver savedDriver;
     TempDir dir;
     std::string oldCwd;
-    std::string savedDriver;
     void SetUp() override {
         oldCwd = CurrentFolder();
-        const char* driver = std::getenv("SDL_AUDIODRIVER");
-        savedDriver = driver ? driver : "";
         // The mixed sound goes to a file that the test reads back.
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (dir.path() + "mixed.raw").c_str(), 1);
+        UseDiskAudio(dir.path() + "mixed.raw");
     }
     void TearDown() override {
-        unsetenv("SDL_DISKAUDIOFILE");
-        if (savedDriver.empty())
-            unsetenv("SDL_AUDIODRIVER");
-        else
-            setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
-        PfCloseScreen();
-        PfSprites3DShutdown();
-        PfSpritesShutdown();
-        PfSoundShutdown();
-        PfInputShutdown();
+        StopEngineServices();
         (void)chdir(oldCwd.c_str());
     }
     void WriteConfig(const std::string& codecs) {

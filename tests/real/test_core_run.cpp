@@ -9,6 +9,7 @@
 
 #include "ENV.h"
 #include "TESSARA.h"
+#include "headless.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
@@ -98,11 +99,7 @@ struct CoreRun : ::testing::Test {
         oldCwd = CurrentFolder();
     }
     void TearDown() override {
-        PfCloseScreen();
-        PfSprites3DShutdown();
-        PfSpritesShutdown();
-        PfSoundShutdown();
-        PfInputShutdown();
+        StopEngineServices();
         (void)chdir(oldCwd.c_str());
     }
     void StartIn(const std::vector<std::string>& extra = {}) {
@@ -112,13 +109,7 @@ struct CoreRun : ::testing::Test {
         StartUp();
         ASSERT_NE(ScreenOpened, 0);
     }
-    static void Key(SDL_Scancode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = code;
-        SDL_PushEvent(&e);
-    }
+    static void Key(SDL_Scancode code, bool down) { PushKeyEvent(code, down); }
 };
 
 TEST_F(CoreRun, FirstFramesShowTheBannerOverRandomCharactersAndTheBottomBar) {

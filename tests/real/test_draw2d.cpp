@@ -1,10 +1,10 @@
 // 2D drawing on the real SDL backend: text, boxes and pixels read back from the screen.
+#include "headless.h"
+#include "headless_checks.h"
 #include "pf_draw2d.h"
 #include "pf_graphics.h"
 #include "test_support.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,18 +23,7 @@ int R(uint32_t p) { return int((p >> 16) & 255); }
 int G(uint32_t p) { return int((p >> 8) & 255); }
 int B(uint32_t p) { return int(p & 255); }
 
-std::vector<uint32_t> Screen() {
-    std::vector<uint32_t> px;
-    EXPECT_TRUE(PfReadPixels(0, 0, kW, kH, px));
-    px.resize(size_t(kW) * kH);
-    return px;
-}
-
-uint32_t PixelAt(int x, int y) {
-    std::vector<uint32_t> px;
-    EXPECT_TRUE(PfReadPixels(x, y, 1, 1, px));
-    return px.empty() ? 0u : px[0];
-}
+std::vector<uint32_t> Screen() { return ReadScreen(kW, kH); }
 
 // The smallest rectangle holding every pixel that differs from the background,
 // as x0, y0, x1, y1 (exclusive); all -1 when nothing was drawn.
@@ -54,17 +43,8 @@ Box Drawn(const std::vector<uint32_t>& px, uint32_t background) {
 
 class Draw2D : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        PfSetDesktopOverride(kW, kH);
-        PfSpritesStart();
-        PfSprites3DStart();
-        PfOpenScreen(kW, kH, 32, "TESSARA TEST");
-    }
-    static void TearDownTestSuite() {
-        PfSprites3DShutdown();
-        PfSpritesShutdown();
-        PfSetDesktopOverride(0, 0);
-    }
+    static void SetUpTestSuite() { StartHeadlessScreen(kW, kH); }
+    static void TearDownTestSuite() { StopHeadlessScreen(); }
     void SetUp() override {
         ASSERT_TRUE(PfScreenIsOpen());
         PfBeginScene();
@@ -192,11 +172,8 @@ TEST_F(Draw2D, BoxesFilledAndOutlinedAndSinglePixels) {
 // 2D drawing keeps its own blending and keeps order with the sprites around it.
 TEST_F(Draw2D, LeavesSpriteBlendingAloneAndKeepsDrawingOrder) {
     TempDir dir;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0xFF000064u);
     const std::string path = dir.path() + "blue.png";
-    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
-    SDL_FreeSurface(s);
+    ASSERT_TRUE(SaveSolidImage(path, 4, 4, 0xFF000064u));
     const int32_t sprite = PfSpriteCreate(PfImageLoad(path));
     ASSERT_NE(sprite, 0);
 

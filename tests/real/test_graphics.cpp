@@ -1,4 +1,6 @@
 // Screen, images and 3D sprites on the real SDL backend, drawn headless and read back.
+#include "headless.h"
+#include "headless_checks.h"
 #include "pf_graphics.h"
 #include "sdl/pf_sdl_internal.h"
 #include "test_support.h"
@@ -25,56 +27,11 @@ int R(uint32_t p) { return int((p >> 16) & 255); }
 int G(uint32_t p) { return int((p >> 8) & 255); }
 int B(uint32_t p) { return int(p & 255); }
 
-uint32_t PixelAt(int x, int y) {
-    std::vector<uint32_t> px;
-    EXPECT_TRUE(PfReadPixels(x, y, 1, 1, px));
-    return px.empty() ? 0u : px[0];
-}
-
-// Uncompressed 32-bit true-colour TGA, top-left origin.
-bool SaveTga(SDL_Surface* s, const std::string& path) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = char(s->w & 255);
-    bytes[13] = char(s->w >> 8);
-    bytes[14] = char(s->h & 255);
-    bytes[15] = char(s->h >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;  // 8 alpha bits, rows from the top
-    for (int y = 0; y < s->h; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            const uint32_t p = row[x];
-            bytes += char(B(p));
-            bytes += char(G(p));
-            bytes += char(R(p));
-            bytes += char(A(p));
-        }
-    }
-    WriteWholeFile(path, bytes);
-    return true;
-}
-
 // Writes a w x h image, its pixels given as 0xAARRGGBB, in the format its name ends with.
 std::string WriteImage(const TempDir& dir, const std::string& name, int w, int h,
                        const std::function<uint32_t(int, int)>& pixel) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] = pixel(x, y);
     const std::string path = dir.path() + name;
-    const std::string ext = name.substr(name.rfind('.'));
-    int rc = 0;
-    if (ext == ".png") rc = IMG_SavePNG(s, path.c_str());
-    else if (ext == ".jpg") rc = IMG_SaveJPG(s, path.c_str(), 100);
-    else if (ext == ".tga") SaveTga(s, path);
-    else {
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-        rc = SDL_SaveBMP(rgb, path.c_str());
-        SDL_FreeSurface(rgb);
-    }
-    SDL_FreeSurface(s);
-    EXPECT_EQ(rc, 0) << name;
+    EXPECT_TRUE(SaveImage(path, w, h, pixel)) << name;
     return path;
 }
 
@@ -92,11 +49,7 @@ protected:
         PfDesktopQuery(&w, &h, &d);
         PfOpenScreen(w, h, d, "TESSARA TEST");
     }
-    static void TearDownTestSuite() {
-        PfSprites3DShutdown();
-        PfSpritesShutdown();
-        PfSetDesktopOverride(0, 0);
-    }
+    static void TearDownTestSuite() { StopHeadlessScreen(); }
     void SetUp() override {
         ASSERT_TRUE(PfScreenIsOpen());
         PfBeginScene();

@@ -1,5 +1,6 @@
 // Keyboard, mouse and joystick through real SDL events (pushed into SDL's queue) and a
 // virtual SDL joystick.
+#include "headless.h"
 #include "pf_input.h"
 #include "pf_system.h"
 
@@ -24,11 +25,7 @@ protected:
     }
 
     void Key(SDL_Scancode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = code;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        ASSERT_EQ(PushKeyEvent(code, down), 1) << SDL_GetError();
     }
     void Window(SDL_WindowEventID what) {
         SDL_Event e{};

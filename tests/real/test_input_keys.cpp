@@ -3,6 +3,7 @@
 // loop does.
 #include "ENV.h"
 #include "gui.h"
+#include "headless.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
@@ -12,7 +13,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -32,11 +32,7 @@ protected:
         PfSystemShutdown();
     }
     static void Key(SDL_Scancode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = code;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        ASSERT_EQ(PushKeyEvent(code, down), 1) << SDL_GetError();
     }
     // One pass of the main loop's input step.
     static void Pass() { ReadInput(); }
@@ -174,10 +170,8 @@ TEST_F(InputKeys, F10SwitchesMirrorsAndCtrlAltKEndsPlayers) {
 
 TEST_F(InputKeys, MusicSwitchStopsAndLoopsTheLevelSound) {
     TempDir dir;
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    const std::string savedDriver = driver ? driver : "";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", (dir.path() + "out.raw").c_str(), 1);
+    const SavedAudioDriver savedDriver;
+    UseDiskAudio(dir.path() + "out.raw");
     ASSERT_EQ(PfSoundStart(), 1);
     // 0.1 s of a constant value, 16-bit mono WAV.
     LevelSound = PfSoundLoad(dir.write("level.wav", WavBytes(std::vector<int16_t>(4410, 3000), 1)));
@@ -194,12 +188,6 @@ TEST_F(InputKeys, MusicSwitchStopsAndLoopsTheLevelSound) {
     CtrlAlt(SDL_SCANCODE_S);
     EXPECT_EQ(PfSoundPlaying(LevelSound), 0);
     PfSoundShutdown();
-    unsetenv("SDL_DISKAUDIOFILE");
-    if (savedDriver.empty()) {
-        unsetenv("SDL_AUDIODRIVER");
-    } else {
-        setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
-    }
 }
 
 TEST_F(InputKeys, MouseGivesTheGridAreaUnderTheCursorRoundedUp) {

@@ -3,8 +3,9 @@
 #include "DDD_NODE.h"
 #include "ENV.h"
 #include "OUTPUT.h"
+#include "headless.h"
+#include "headless_checks.h"
 #include "pf_graphics.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,8 @@ uint32_t Rgb(int r, int g, int b) { return 0xFF000000u | uint32_t(r) << 16 | uin
 
 class OverlayReal : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        PfSetDesktopOverride(kW, kH);
-        PfSpritesStart();
-        PfSprites3DStart();
-        PfOpenScreen(kW, kH, 32, "TESSARA TEST");
-    }
-    static void TearDownTestSuite() {
-        PfSprites3DShutdown();
-        PfSpritesShutdown();
-        PfSetDesktopOverride(0, 0);
-    }
+    static void SetUpTestSuite() { StartHeadlessScreen(kW, kH); }
+    static void TearDownTestSuite() { StopHeadlessScreen(); }
     void SetUp() override {
         ASSERT_TRUE(PfScreenIsOpen());
         SetStartValues();
@@ -43,11 +35,7 @@ protected:
         PfClear(0, 0, 0);
         PfEndScene();
     }
-    static std::vector<uint32_t> Screen() {
-        std::vector<uint32_t> px;
-        EXPECT_TRUE(PfReadPixels(0, 0, kW, kH, px));
-        return px;
-    }
+    static std::vector<uint32_t> Screen() { return ReadScreen(kW, kH); }
     static uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[size_t(y) * kW + size_t(x)]; }
     static int Count(const std::vector<uint32_t>& px, uint32_t colour) {
         int n = 0;

@@ -2,6 +2,7 @@
 // holds the mixed samples, which the tests take apart again. The test sounds are ramps
 // whose every frame has its own value, so each output frame tells which frame of the
 // sound it came from.
+#include "headless.h"
 #include "pf_sound.h"
 #include "test_support.h"
 
@@ -31,24 +32,12 @@ struct Frame {
 
 class Sound : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* driver = std::getenv("SDL_AUDIODRIVER");
-        savedDriver = driver ? driver : "";
-        output = tmp.path() + "mixed.raw";
-    }
-    void TearDown() override {
-        PfSoundShutdown();
-        if (savedDriver.empty())
-            unsetenv("SDL_AUDIODRIVER");
-        else
-            setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
-        unsetenv("SDL_DISKAUDIOFILE");
-    }
+    void SetUp() override { output = tmp.path() + "mixed.raw"; }
+    void TearDown() override { PfSoundShutdown(); }
 
     // Sound into the disk file, at the format the tests decode.
     void StartDisk() {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        UseDiskAudio(output);
         ASSERT_EQ(PfSoundStart(), 1) << SDL_GetError();
         int rate = 0, channels = 0;
         Uint16 format = 0;
@@ -67,9 +56,9 @@ protected:
         return frames;
     }
 
+    SavedAudioDriver savedDriver;
     TempDir tmp;
     std::string output;
-    std::string savedDriver;
 };
 
 TEST_F(Sound, LoopedPlayGoesOnStopRewinds) {
@@ -247,8 +236,7 @@ TEST_F(Sound, WithoutADeviceFilesStillLoadAndPlayIsSilent) {
     EXPECT_EQ(PfSoundValid(s), 0);
     PfSoundShutdown();
     // The fallback does not stick: the next start finds the real device again.
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    UseDiskAudio(output);
     EXPECT_EQ(PfSoundStart(), 1);
 }
 

@@ -4,13 +4,13 @@
 #include "ENV.h"
 #include "FWORLD.h"
 #include "OBJDRAW.h"
+#include "headless.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
 #include "test_support.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,17 +45,8 @@ Rgb PixelAt(int x, int y) {
 
 class WorldFrameReal : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        PfSetDesktopOverride(kW, kH);
-        PfSpritesStart();
-        PfSprites3DStart();
-        PfOpenScreen(kW, kH, 32, "TESSARA TEST");
-    }
-    static void TearDownTestSuite() {
-        PfSprites3DShutdown();
-        PfSpritesShutdown();
-        PfSetDesktopOverride(0, 0);
-    }
+    static void SetUpTestSuite() { StartHeadlessScreen(kW, kH); }
+    static void TearDownTestSuite() { StopHeadlessScreen(); }
     void SetUp() override {
         ASSERT_TRUE(PfScreenIsOpen());
         SetStartValues();
@@ -71,10 +62,7 @@ protected:
     int32_t Solid(Rgb c, int w, int h) {
         const std::string path = dir.path() + std::to_string(c.r) + "_" + std::to_string(c.g) + "_" +
                                  std::to_string(c.b) + ".png";
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_FillRect(s, nullptr, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b));
-        EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0);
-        SDL_FreeSurface(s);
+        EXPECT_TRUE(SaveSolidImage(path, 4, 4, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b)));
         const int32_t sprite = PfSpriteCreate(PfImageLoad(path));
         EXPECT_NE(sprite, 0);
         PfSpriteZoom(sprite, w, h);
@@ -256,23 +244,13 @@ TEST_F(WorldFrameReal, MirrorWithOpacityAboveAByteAndWhiteKeptTransparent) {
 class WorldSoundReal : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* driver = std::getenv("SDL_AUDIODRIVER");
-        savedDriver = driver ? driver : "";
         output = dir.path() + "mixed.raw";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        UseDiskAudio(output);
         PfSystemStart();
         ASSERT_EQ(PfSoundStart(), 1) << SDL_GetError();
         SetStartValues();
     }
-    void TearDown() override {
-        PfSoundShutdown();
-        if (savedDriver.empty())
-            unsetenv("SDL_AUDIODRIVER");
-        else
-            setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
-        unsetenv("SDL_DISKAUDIOFILE");
-    }
+    void TearDown() override { PfSoundShutdown(); }
     // 16-bit stereo PCM WAV at 44.1 kHz holding `frames` frames of one value.
     static std::string Wav(int frames, int16_t value) { return WavBytes(std::vector<int16_t>(size_t(frames), value)); }
     // Frame numbers at which a burst of sound begins after silence.
@@ -291,9 +269,9 @@ protected:
         return starts;
     }
 
+    SavedAudioDriver savedDriver;
     TempDir dir;
     std::string output;
-    std::string savedDriver;
 };
 
 TEST_F(WorldSoundReal, SoundStartsOncePerDurationWhileOnScreen) {
