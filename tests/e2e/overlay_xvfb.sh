@@ -31,12 +31,7 @@ export DISPLAY=$display
 
 fail() { echo "FAIL: $*"; cat "$work/err.txt"; exit 1; }
 
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name "TESSARA GAME ENGINE" 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
+win=$(engine_window)
 [ -n "$win" ] || fail "no window appeared"
 sleep 0.5
 xdotool windowfocus --sync "$win" 2>/dev/null || true
@@ -86,11 +81,5 @@ after=$(green_pixels)
 [ "$after" -gt 200 ] 2>/dev/null || fail "no overlay after Left Alt + Left Ctrl + D ($after green pixels)"
 kill -0 $pid 2>/dev/null || fail "the program ended after the overlay keys"
 
-xdotool keydown Alt_L; sleep 0.2; xdotool keydown Escape; sleep 0.5; xdotool keyup Escape keyup Alt_L
-for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "Escape + Left Alt did not end the program"
-wait $pid
-code=$?
-pid=""
-[ $code -eq 0 ] || fail "exit code $code"
+end_with_escape_alt
 echo "overlay under Xvfb: ok ($after green pixels)"

@@ -19,13 +19,8 @@ env -u SDL_VIDEODRIVER DISPLAY="$display" SDL_AUDIODRIVER=dummy "$bin" 2>"$work/
 pid=$!
 export DISPLAY=$display
 
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name "TESSARA GAME ENGINE" 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-fail() { echo "FAIL: $*"; cat "$work/err.txt"; kill $pid 2>/dev/null; exit 1; }
+fail() { echo "FAIL: $*"; cat "$work/err.txt"; [ -n "$pid" ] && kill $pid 2>/dev/null; exit 1; }
+win=$(engine_window)
 [ -n "$win" ] || fail "no window appeared"
 sleep 0.5
 geometry=$(xdotool getwindowgeometry "$win" | grep Geometry | awk '{print $2}')
@@ -36,11 +31,5 @@ xdotool key --delay 100 Escape; sleep 0.5
 kill -0 $pid 2>/dev/null || fail "Escape alone ended the program"
 xdotool key --delay 100 Alt_L; sleep 0.5
 kill -0 $pid 2>/dev/null || fail "Left Alt alone ended the program"
-xdotool keydown Alt_L; sleep 0.2; xdotool keydown Escape; sleep 0.5; xdotool keyup Escape keyup Alt_L
-
-for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "Escape + Left Alt did not end the program"
-wait $pid
-code=$?
-[ $code -eq 0 ] || fail "exit code $code"
+end_with_escape_alt
 echo "quit keys: ok"

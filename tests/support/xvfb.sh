@@ -1,5 +1,5 @@
-# Sourced by the end-to-end scripts: starts a private Xvfb on a display number that the
-# server picks itself (so tests running side by side never share one) and sets
+# Sourced by the end-to-end scripts. start_xvfb starts a private Xvfb on a display number
+# that the server picks itself (so tests running side by side never share one) and sets
 # $display and $xvfb_pid. Usage: start_xvfb 800x600
 start_xvfb() {
   local numberFile
@@ -22,4 +22,28 @@ start_xvfb() {
   done
   echo "FAIL: Xvfb on $display does not answer"
   return 1
+}
+
+# Prints the id of the engine's window on $DISPLAY once it appears, waiting up to 10 s;
+# nothing when no window came.
+engine_window() {
+  local win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --name "TESSARA GAME ENGINE" 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  echo "$win"
+}
+
+# Escape with Left Alt held, as a user ends the program; then waits up to 5 s for the
+# program $pid to end. Calls the script's fail unless it ended with exit code 0.
+end_with_escape_alt() {
+  xdotool keydown Alt_L; sleep 0.2; xdotool keydown Escape; sleep 0.5; xdotool keyup Escape keyup Alt_L
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && fail "Escape + Left Alt did not end the program"
+  wait $pid
+  local code=$?
+  pid=""
+  [ $code -eq 0 ] || fail "exit code $code"
 }
