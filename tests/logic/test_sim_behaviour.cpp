@@ -11,21 +11,13 @@ using namespace simtest;
 namespace {
 
 TEST(SimRandomStep, DirectionJumpTable) {
-    struct Case {
-        int8_t range;
-        int32_t r;
-        float h0, v0, h1, v1;
-    } cases[] = {
+    const TurnCase cases[] = {
         {6, 0, 0.5f, -2, 0.5f, -2}, {6, 1, 0.5f, -2, 1, 1},   {6, 2, 0.5f, -2, -1, -1}, {6, 3, 0.5f, -2, 0.5f, -1},
         {6, 4, 0.5f, -2, -1, -2},   {6, 5, 0.5f, -2, 1, -2},  {6, 6, 0.5f, -2, 0.5f, 1}, {9, 7, 0.5f, -2, 0.5f, -2},
         {6, 1, 0, -2, 0, 1},        {6, 2, 3, 0, -1, 0},      {6, 6, 3, 0, 3, 0},       {3, 3, 1, 1, 1, -1},
     };
-    for (const Case& c : cases) {
-        FreshWorld(1);
-        WorldObject& o = Place(0, "ROCK", 100, 100);
-        o.worldFTileRandomMove = c.range;
-        o.worldFTileMoveH = c.h0;
-        o.worldFTileMoveV = c.v0;
+    for (const TurnCase& c : cases) {
+        WorldObject& o = RockBeforeTurn(c);
         SeedFor({{c.range, c.r}});
         RandomStep(0);
         EXPECT_FLOAT_EQ(o.worldFTileMoveH, c.h1) << int(c.range) << " r " << c.r;

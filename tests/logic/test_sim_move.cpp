@@ -8,23 +8,15 @@ using namespace simtest;
 namespace {
 
 TEST(SimMove, RandomTurnFollowsTheDrawAndNeverStartsAnAxis) {
-    struct Case {
-        int8_t range;
-        int32_t r;
-        float h0, v0, h1, v1;
-    } cases[] = {
+    const TurnCase cases[] = {
         {0, 1, 1, 1, -1, 1},   {0, 1, -1, 1, -1, 1},     {0, 2, -1, 0, 1, 0},  {0, 2, 1, 0, 1, 0},
         {0, 3, 0, -1, 0, 1},   {0, 3, 0, 1, 0, 1},       {0, 4, 0, 1, 0, -1},  {0, 4, 1, -1, 1, -1},
         {0, 0, 1, 1, 1, 1},    {0, 5, -1, -1, -1, -1},   {0, 1, 0, 0, 0, 0},   {0, 4, 0, 0, 0, 0},
         {9, 1, 2.5f, 0, -2.5f, 0},  // the magnitude is kept; the draw runs over 0..9
         {9, 9, 1, 1, 1, 1},    {2, 2, -0.5f, 0, 0.5f, 0},
     };
-    for (const Case& c : cases) {
-        FreshWorld(1);
-        WorldObject& o = Place(0, "ROCK", 100, 100);
-        o.worldFTileRandomMove = c.range;
-        o.worldFTileMoveH = c.h0;
-        o.worldFTileMoveV = c.v0;
+    for (const TurnCase& c : cases) {
+        WorldObject& o = RockBeforeTurn(c);
         SeedFor({{c.range != 0 ? c.range : 5, c.r}});
         MoveObject(0);
         EXPECT_FLOAT_EQ(o.worldFTileMoveH, c.h1) << int(c.range) << " r " << c.r;

@@ -54,6 +54,24 @@ inline WorldObject& Place(int32_t i, const std::string& id, float x, float y, fl
     return o;
 }
 
+// A turn by a random draw: the object's random range, the draw r, and its heading factors
+// before (h0, v0) and after (h1, v1).
+struct TurnCase {
+    int8_t range;
+    int32_t r;
+    float h0, v0, h1, v1;
+};
+
+// A one-object world: a ROCK at (100, 100) with the case's random range and first heading.
+inline WorldObject& RockBeforeTurn(const TurnCase& c) {
+    FreshWorld(1);
+    WorldObject& o = Place(0, "ROCK", 100, 100);
+    o.worldFTileRandomMove = c.range;
+    o.worldFTileMoveH = c.h0;
+    o.worldFTileMoveV = c.v0;
+    return o;
+}
+
 // Puts an object into the collision list the way the level loader does.
 inline void List(int32_t i) {
     Objects[static_cast<size_t>(i)].worldFTileCollision = 1;
