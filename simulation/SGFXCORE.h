@@ -36,13 +36,13 @@ void ScrollWithPlayer(int32_t i);
 
 // Collision broad phase. The collision pass tests a mover against every entry of the
 // collision list; with UseBroadPhase nonzero (the default) it first looks the entries up
-// in a spatial hash of the candidates' predicted boxes and tests only those near the
+// in uniform grids of the candidates' predicted boxes and tests only those near the
 // mover, in list order and with the same exact rule, so every contact, reaction and
 // random draw is the same as with the plain scan (UseBroadPhase 0).
 //
-// The hash is brought up to date from the object table whenever UpdateObject is called
-// with an index other than the previous call's index + 1 (the start of a pass over the
-// objects), and after every change the simulation makes during a pass. Code outside the
+// The grids are laid out from the object table whenever UpdateObject is called with an
+// index other than the previous call's index + 1 (the start of a pass over the objects),
+// and follow every change the simulation makes during a pass. Code outside the
 // simulation that moves, resizes or switches collidable objects in the middle of a pass
 // must call BroadPhaseInvalidate afterwards.
 extern int8_t UseBroadPhase;

@@ -1,6 +1,11 @@
 // The collision broad phase changes nothing: seeded worlds of every kind of object run
 // for 1,000 frames with the plain scan and with the broad phase and must end in the same
-// object table, field for field, with the same random draws.
+// object table, field for field, with the same random draws. The worlds also drive the
+// broad phase through its less common paths: boxes of many sizes (several grid levels),
+// shots placed far from where they were filed, objects that flicker or come into the
+// screen in the middle of a pass, a view scrolled so far between passes that a whole crowd
+// enters at once (more boxes outside their cells than the overflow list may hold), and
+// objects whose predicted box lies far outside the world.
 #include "test_sim_world.h"
 
 #include "pf_input.h"
@@ -19,6 +24,8 @@ struct WorldConfig {
     int32_t objects;
     float extent;  // objects are spread over [-extent/8, extent] on both axes
     const char* what;
+    float scrollJump = 0;  // every 50 frames the view jumps this far, back and forth
+    bool farSeers = false;  // two objects stand still predicting a step far outside the world
 };
 
 void PrintTo(const WorldConfig& c, std::ostream* os) { *os << c.what << " world, seed " << c.seed; }
@@ -46,7 +53,8 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
     const char* transports[] = {"WALKDOWN", "WALKUP", "WALKLEFT", "WALKRIGHT"};
 
     for (int32_t i = 0; i < config.objects; ++i) {
-        const int kind = (i == 5 || i == 150) ? 100 : pick(15);
+        int kind = (i == 5 || i == 150) ? 100 : pick(15);
+        if (config.farSeers && (i == 7 || i == 77)) kind = 101;
         WorldObject& o = Place(i, "WALL", coord(), coord(), size(), size());
         o.worldFTileVELO = 0;  // walls and other fixtures do not run the collision pass
         o.TransparencyStart = 255;
@@ -148,8 +156,21 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
                 mover = true;
                 o.worldFTilePlayerID = i;
                 break;
+            case 101:  // waits for its movement logic to switch, then leaps away
+                o.worldFTileIDString = "FARSEER";
+                o.worldFTileUseMoveLogic = 1;
+                o.worldFTileRandomMove = -1;
+                o.MapX = 100;
+                o.MapY = 100;
+                break;
         }
-        if (mover) {
+        if (kind == 101) {
+            o.worldFTileMoveH = 1;
+            o.worldFTileMoveV = -1;
+            o.VeloX = 4.0e6f;
+            o.VeloY = 3.0e6f;
+            o.worldFTileVELO = 1;
+        } else if (mover) {
             o.worldFTileMoveH = sign() * uni(0.5f, 1.5f);
             o.worldFTileMoveV = sign();
             o.VeloX = uni(0.5f, 4.0f);
@@ -202,6 +223,8 @@ RunResult RunWorld(const WorldConfig& config, int8_t broad) {
         PfDoubleSetKey(0xC8, phase == 3);
         PfKeyboardRead();
         PfDoubleAdvanceClock(16);
+        if (config.scrollJump != 0 && frame % 50 == 49)
+            MatrixOffsetX += (frame / 50 % 2 == 0 ? -1.0f : 1.0f) * config.scrollJump;
         Pass();
         for (const WorldObject& o : Objects) {
             result.contacts += (o.CanMoveH == 0) + (o.CanMoveV == 0);
@@ -286,7 +309,7 @@ TEST_P(SimBroadPhaseDifferential, SameTableAfterAThousandFrames) {
 INSTANTIATE_TEST_SUITE_P(
     Worlds, SimBroadPhaseDifferential,
     ::testing::Values(WorldConfig{11, 320, 1400, "Spread"}, WorldConfig{2024, 300, 1000, "Medium"},
-                      WorldConfig{7, 250, 500, "Crowded"}),
+                      WorldConfig{7, 250, 500, "Crowded"}, WorldConfig{99, 400, 2400, "Scrolled", 900, true}),
     [](const ::testing::TestParamInfo<WorldConfig>& info) { return std::string(info.param.what); });
 
 // The hash must follow changes made between passes and from outside an update: a wall
@@ -323,6 +346,45 @@ TEST(SimBroadPhase, ChangesBetweenPassesAreSeen) {
     BroadPhaseInvalidate();
     UpdateObject(1);
     EXPECT_EQ(n.CanMoveH, 0);
+}
+
+// During a pass a box that moves stays filed in its cell while it stays within a margin
+// around it. A box that has just strayed over the cell's edge, one way or the other, must
+// still be found by a mover next to it: 16-pixel boxes give 32-pixel cells, and a 32-pixel
+// box steps 4 pixels across a cell boundary before a later mover reaches it.
+TEST(SimBroadPhase, BoxesThatStrayOverTheirCellsEdgeAreStillFound) {
+    struct Case {
+        const char* what;
+        float strayFrom, step;  // the stray's x and its step
+        float moverX;           // the mover's x: just past the stray's new edge
+    };
+    const Case cases[] = {
+        {"to the right", 56, 4, 95},  // filed at 60 in the cell [32, 64), moves on to 64
+        {"to the left", 102, -4, 80},  // filed at 98 in the cell [96, 128), moves on to 94
+    };
+    for (const Case& c : cases) {
+        for (int8_t broad : {0, 1}) {
+            FreshWorld(4);
+            Place(0, "WALL", 0, 100, 16, 16).worldFTileVELO = 0;
+            WorldObject& stray = Place(1, "BUG", c.strayFrom, 100, 32, 32);
+            stray.worldFTileMoveH = 1;
+            stray.VeloX = c.step;
+            stray.worldFTileRandomMove = -1;
+            WorldObject& mover = Place(2, "BUG", c.moverX, 100, 16, 16);
+            mover.worldFTileMoveV = 1;
+            mover.worldFTileRandomMove = -1;
+            Place(3, "WALL", 300, 300, 16, 16).worldFTileVELO = 0;
+            for (int32_t k = 0; k < 4; ++k) {
+                Objects[static_cast<size_t>(k)].IsInScreen = 1;
+                List(k);
+            }
+            UseBroadPhase = broad;
+            Pass();
+            EXPECT_FLOAT_EQ(stray.MapX, c.strayFrom + c.step) << c.what;
+            EXPECT_EQ(mover.CanMoveV, 0) << c.what << (broad ? ", broad phase" : ", plain scan");
+        }
+    }
+    UseBroadPhase = 1;
 }
 
 TEST(SimBroadPhase, HugeEmptyAndInvertedBoxesAndRepeatedEntriesMatchThePlainScan) {
