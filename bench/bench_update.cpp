@@ -1,6 +1,7 @@
 // One frame's simulation pass (UpdateObject for every index) over collidable movers
 // spread across a 4,000 x 4,000 world that is all on the screen, with the plain scan of
-// the collision list and with the broad phase.
+// the collision list and with the broad phase; and, for comparison, the same pass with
+// nobody running the collision pass, which is what the pass costs without collisions.
 //
 // Arguments: movers, broad phase (0 plain scan, 1 broad phase).
 // Run under SDL_VIDEODRIVER=offscreen.
@@ -58,10 +59,8 @@ std::vector<Start> BuildMovers(int32_t count) {
     return start;
 }
 
-void BM_UpdatePass(benchmark::State& state) {
-    const int32_t movers = static_cast<int32_t>(state.range(0));
-    UseBroadPhase = static_cast<int8_t>(state.range(1));
-    const std::vector<Start> start = BuildMovers(movers);
+// A pass over the movers, frame after frame, with the end of each frame outside the time.
+void RunPasses(benchmark::State& state, int32_t movers, const std::vector<Start>& start) {
     PfRandomSeed(1);
     int64_t frames = 0;
     for (auto _ : state) {
@@ -83,6 +82,24 @@ void BM_UpdatePass(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
+}
+
+void BM_UpdatePass(benchmark::State& state) {
+    const int32_t movers = static_cast<int32_t>(state.range(0));
+    UseBroadPhase = static_cast<int8_t>(state.range(1));
+    const std::vector<Start> start = BuildMovers(movers);
+    RunPasses(state, movers, start);
+    UseBroadPhase = 1;
+}
+
+// The same movers with no collision pass at all: movement, random turns and the rest of
+// the update only.
+void BM_UpdatePassWithoutCollisions(benchmark::State& state) {
+    const int32_t movers = static_cast<int32_t>(state.range(0));
+    UseBroadPhase = 0;
+    const std::vector<Start> start = BuildMovers(movers);
+    for (WorldObject& o : Objects) o.worldFTileVELO = 0.0f;
+    RunPasses(state, movers, start);
     UseBroadPhase = 1;
 }
 
@@ -94,6 +111,13 @@ BENCHMARK(BM_UpdatePass)
     ->Args({10000, 1})
     ->Args({50000, 0})
     ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_UpdatePassWithoutCollisions)
+    ->ArgNames({"movers"})
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
