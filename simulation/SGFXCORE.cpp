@@ -581,9 +581,12 @@ void BroadCollide(int32_t mover, Box m) {
         const int64_t x1 = std::min<int64_t>(((ms.x1 - 1 + l.slack) >> l.shift) - l.x0, l.cols - 1);
         const int64_t y0 = std::max<int64_t>(((ms.y0 - size + 1) >> l.shift) - l.y0, 0);
         const int64_t y1 = std::min<int64_t>(((ms.y1 - 1 + l.slack) >> l.shift) - l.y0, l.rows - 1);
-        const bool empty = x0 > x1 || y0 > y1;
-        reach[j] = {b.cellStart.data() + l.first + y0 * l.cols + x0, l.cols, empty ? 0 : static_cast<int32_t>(y1 - y0 + 1),
-                    empty ? 0 : static_cast<int32_t>(x1 - x0 + 1)};
+        if (x0 > x1 || y0 > y1) {
+            reach[j] = {nullptr, 0, 0, 0};
+            continue;
+        }
+        reach[j] = {b.cellStart.data() + l.first + y0 * l.cols + x0, l.cols, static_cast<int32_t>(y1 - y0 + 1),
+                    static_cast<int32_t>(x1 - x0 + 1)};
         cells += static_cast<int64_t>(reach[j].rows) * reach[j].span;
     }
     if (cells > static_cast<int64_t>(b.nodes.size())) {
