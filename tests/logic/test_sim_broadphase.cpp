@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WorldConfig{7, 250, 500, "Crowded"}, WorldConfig{99, 400, 2400, "Scrolled", 900, true}),
     [](const ::testing::TestParamInfo<WorldConfig>& info) { return std::string(info.param.what); });
 
-// The hash must follow changes made between passes and from outside an update: a wall
+// The grids must follow changes made between passes and from outside an update: a wall
 // moved into the way between frames, and a table replaced by the next test case.
 TEST(SimBroadPhase, ChangesBetweenPassesAreSeen) {
     FreshWorld(3);
