@@ -9,7 +9,6 @@
 #include "IO.h"
 #include "basevars.h"
 #include "gui.h"
-#include "pf_draw2d.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_input.h"

@@ -5,5 +5,5 @@
 void DrawGridOverlay();
 void DrawDiagnostics();
 void DrawMouseDot();
-// The sixteen engine lines of the overlay, as drawn (for tests and the capture tool).
+// The sixteen engine lines of the overlay, exactly as drawn.
 std::string DiagnosticsLine(int line);
