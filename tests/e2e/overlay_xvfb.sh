@@ -9,7 +9,7 @@ bin=$(realpath "$1")
 work=$(mktemp -d)
 xvfb_pid=""
 pid=""
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null && wait $pid; stop_xvfb; rm -rf "$work"' EXIT
 
 for tool in Xvfb xdotool xwd xdpyinfo python3; do
   command -v $tool >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }

@@ -2,10 +2,11 @@
 # The real binary under Xvfb: it opens full screen at the X screen's size, keeps running
 # on Escape alone and Left Alt alone, and ends with exit code 0 on both together.
 set -u
-bin=$1
+bin=$(realpath "$1")
 work=$(mktemp -d)
 xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null && wait $pid; stop_xvfb; rm -rf "$work"' EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 start_xvfb 800x600 || exit 1

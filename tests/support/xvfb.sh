@@ -24,11 +24,21 @@ start_xvfb() {
   return 1
 }
 
-# Prints the id of the engine's window on $DISPLAY once it appears, waiting up to 10 s;
+# Stops the Xvfb that start_xvfb started and waits until it has gone. A server that is
+# still shutting down may remove the socket or lock of a new server that took its display
+# number, so the next script must not start before this one's server has ended.
+stop_xvfb() {
+  [ -n "${xvfb_pid:-}" ] || return 0
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+}
+
+# Prints the id of the engine's window on $DISPLAY once it appears, waiting up to 20 s;
 # nothing when no window came.
 engine_window() {
   local win=""
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     win=$(xdotool search --name "TESSARA GAME ENGINE" 2>/dev/null | head -1)
     [ -n "$win" ] && break
     sleep 0.1
