@@ -37,11 +37,54 @@ uint64_t NextRandom() {
     return result;
 }
 
+// Small ranges are what the world draws from nearly every time (a turn, a direction, a
+// percentage): their rejection thresholds and remainder constants are worked out once,
+// so a draw takes a few multiplications instead of two 64-bit divisions. The results are
+// exactly those of the plain division.
+constexpr uint64_t TabledRanges = 256;
+
+#if defined(__SIZEOF_INT128__)
+using Wide = unsigned __int128;
+
+struct SmallRange {
+    uint64_t threshold = 0;
+    Wide inverse = 0;  // ceil(2^128 / range), for ranges of 2 and more
+};
+
+constexpr std::array<SmallRange, TabledRanges + 1> MakeSmallRanges() {
+    std::array<SmallRange, TabledRanges + 1> table{};
+    for (uint64_t range = 1; range <= TabledRanges; ++range) {
+        table[range].threshold = (0 - range) % range;
+        if (range > 1) table[range].inverse = ~Wide{0} / range + 1;
+    }
+    return table;
+}
+
+constinit std::array<SmallRange, TabledRanges + 1> g_SmallRanges = MakeSmallRanges();
+
+// r % range through the fraction r / range held in 128 bits: its top 64 bits times range
+// are the remainder.
+uint64_t SmallRemainder(uint64_t r, uint64_t range, const SmallRange& s) {
+    const Wide fraction = s.inverse * r;  // mod 2^128
+    const Wide low = static_cast<Wide>(static_cast<uint64_t>(fraction)) * range;
+    const Wide high = static_cast<Wide>(static_cast<uint64_t>(fraction >> 64)) * range;
+    return static_cast<uint64_t>((high + (low >> 64)) >> 64);
+}
+#endif
+
 // Uniform in 0..range-1 (range >= 1) by rejecting the short top slice of the
 // 64-bit space, so no value is favoured.
 uint64_t UniformBelow(uint64_t range) {
-    uint64_t threshold = (0 - range) % range;
     uint64_t r;
+#if defined(__SIZEOF_INT128__)
+    if (range <= TabledRanges) {
+        const SmallRange& s = g_SmallRanges[range];
+        do r = NextRandom();
+        while (r < s.threshold);
+        return range == 1 ? 0 : SmallRemainder(r, range, s);
+    }
+#endif
+    const uint64_t threshold = (0 - range) % range;
     do r = NextRandom();
     while (r < threshold);
     return r % range;

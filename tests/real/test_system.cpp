@@ -104,6 +104,59 @@ TEST(SystemRandom, BoundsAreInclusiveAndNegativeMaxStaysBelowZero) {
     for (int k : counts) EXPECT_NEAR(k, 20000, 600);
 }
 
+// The draws are pinned to one generator and one reduction, written out plainly here: a
+// seed must give the same world on every machine and after every speed-up of the draw.
+struct PlainGenerator {
+    uint64_t s[4];
+    explicit PlainGenerator(uint64_t seed) {
+        for (uint64_t& word : s) {
+            uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            word = z ^ (z >> 31);
+        }
+    }
+    static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    uint64_t Next() {
+        const uint64_t result = Rotl(s[1] * 5, 7) * 9, t = s[1] << 17;
+        s[2] ^= s[0];
+        s[3] ^= s[1];
+        s[1] ^= s[2];
+        s[0] ^= s[3];
+        s[2] ^= t;
+        s[3] = Rotl(s[3], 45);
+        return result;
+    }
+    uint64_t Below(uint64_t range) {
+        uint64_t r;
+        do r = Next();
+        while (r < (0 - range) % range);
+        return r % range;
+    }
+    int32_t Draw(int32_t max) {
+        if (max >= 0) return static_cast<int32_t>(Below(static_cast<uint64_t>(max) + 1));
+        return static_cast<int32_t>(max + static_cast<int64_t>(Below(static_cast<uint64_t>(-static_cast<int64_t>(max)))));
+    }
+};
+
+TEST(SystemRandom, DrawsMatchThePlainGeneratorForEveryKindOfRange) {
+    // Small ranges (worked out ahead), their edges, powers of two, ranges whose rejected
+    // slice is large, and the extremes.
+    const int32_t maxima[] = {0,   1,   2,    3,       4,          5,          6,         9,        10,
+                              63,  99,  100,  127,     254,        255,        256,       257,      1000,
+                              999999, 65535, 1 << 30, (1 << 30) + 1, 1431655765, INT32_MAX - 1, INT32_MAX, -1, -2,
+                              -3,  -7,  -255, -256,    -257,       INT32_MIN + 1, INT32_MIN};
+    for (uint64_t seed : {1ull, 0x5445535341524131ull, 987654321ull}) {
+        PfRandomSeed(seed);
+        PlainGenerator plain(seed);
+        for (int round = 0; round < 2000; ++round) {
+            for (int32_t max : maxima) {
+                ASSERT_EQ(PfRandom(max), plain.Draw(max)) << "seed " << seed << ", round " << round << ", max " << max;
+            }
+        }
+    }
+}
+
 TEST(SystemMessageBox, GoesToStandardErrorWithoutADisplay) {
     // The tests run with the offscreen video driver: no box, no wait.
     PfSystemStart();
