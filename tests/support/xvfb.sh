@@ -1,10 +1,14 @@
 # Sourced by the end-to-end scripts. start_xvfb starts a private Xvfb on a display number
 # that the server picks itself (so tests running side by side never share one) and sets
 # $display and $xvfb_pid. Usage: start_xvfb 800x600
+#
+# -noreset: an X server with no clients left resets itself, and a client that connects
+# while it does is refused. The readiness check below is such a last client, and a
+# program started right after it would then find no X display at all.
 start_xvfb() {
   local numberFile
   numberFile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do
     [ -s "$numberFile" ] && break
@@ -24,9 +28,8 @@ start_xvfb() {
   return 1
 }
 
-# Stops the Xvfb that start_xvfb started and waits until it has gone. A server that is
-# still shutting down may remove the socket or lock of a new server that took its display
-# number, so the next script must not start before this one's server has ended.
+# Stops the Xvfb that start_xvfb started and waits until it has gone, so that no server
+# outlives its test.
 stop_xvfb() {
   [ -n "${xvfb_pid:-}" ] || return 0
   kill "$xvfb_pid" 2>/dev/null
