@@ -101,7 +101,7 @@ constexpr int64_t kMaxCopyPixels = int64_t{64} * 1024 * 1024;
 
 bool StartVideo() {
     if (!g_Gfx.videoStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        if (!PfSdlStartVideo()) return false;
         g_Gfx.videoStarted = true;
     }
     return true;

@@ -25,3 +25,9 @@ void PfSdl2DRelease();
 SDL_Texture* PfSdlSpriteTexture(int32_t sprite);
 int32_t PfSdlLivePixelBlocks();
 int32_t PfSdlLiveTextures();
+
+// Starts SDL's video (one more reference, as SDL_InitSubSystem counts them). SDL falls
+// back on its headless drivers when no display answers; those are taken only when they
+// were asked for by name, since a program started on a desktop would otherwise run on
+// with no window at all. False, with video not started, when there is no display.
+bool PfSdlStartVideo();

@@ -1,6 +1,7 @@
 // Message boxes, local time, the millisecond clock and sleeping through SDL2.
 #include "pf_system.h"
 #include "pf_testhooks.h"
+#include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -42,15 +43,42 @@ bool BoxCanBeShown() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// Whether SDL_VIDEODRIVER names the driver (it may list several, separated by commas).
+bool DriverAskedFor(const char* driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked) return false;
+    const size_t length = SDL_strlen(driver);
+    for (const char* at = asked; *at;) {
+        const char* end = SDL_strchr(at, ',');
+        const size_t n = end ? static_cast<size_t>(end - at) : SDL_strlen(at);
+        if (n == length && SDL_strncasecmp(at, driver, n) == 0) return true;
+        if (!end) break;
+        at = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 void PfClockSetOffsetForTest(int32_t offset) { g_ClockOffset = static_cast<uint32_t>(offset); }
+
+bool PfSdlStartVideo() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
+        !DriverAskedFor(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("No display could be opened");
+        return false;
+    }
+    return true;
+}
 
 void PfSystemStart() {
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
     // Video belongs to the screen, which also starts it when it opens; starting it
     // here gives the window events from the first pass. No display is no failure.
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    PfSdlStartVideo();
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     PfRandomSeed(static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec));

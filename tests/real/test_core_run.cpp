@@ -36,7 +36,14 @@ RunResult RunTessara(const std::string& folder, const std::vector<std::string>& 
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(101);
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        // "NAME=value" sets a variable, a bare "NAME" removes it.
+        for (const auto& e : env) {
+            if (e.find('=') == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                putenv(const_cast<char*>(e.c_str()));
+            }
+        }
         FILE* err = freopen(errFile.c_str(), "w", stderr);
         FILE* in = freopen("/dev/null", "r", stdin);
         (void)err;
@@ -89,6 +96,18 @@ TEST(CoreBinary, ScreenThatCannotOpenShowsItsSystemText) {
     EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: THE WORLD SCREEN COULD NOT BE OPENED"), std::string::npos)
         << r.errors;
     EXPECT_NE(r.errors.find(InfoBox), std::string::npos) << r.errors;
+}
+
+// Started from a desktop session whose display does not answer, SDL would fall back on a
+// headless driver; the engine must not then run on with no window, but say it has no
+// screen.
+TEST(CoreBinary, NoDisplayIsNoScreenRatherThanAnInvisibleRun) {
+    TempDir dir;
+    WriteEmptyWorld(dir);
+    RunResult r = RunTessara(dir.path(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=:4711"}, 10);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: THE WORLD SCREEN COULD NOT BE OPENED"), std::string::npos)
+        << r.errors;
 }
 
 // In-process runs: start-up in a temporary world folder.
