@@ -104,7 +104,10 @@ TEST(CoreBinary, ScreenThatCannotOpenShowsItsSystemText) {
 TEST(CoreBinary, NoDisplayIsNoScreenRatherThanAnInvisibleRun) {
     TempDir dir;
     WriteEmptyWorld(dir);
-    RunResult r = RunTessara(dir.path(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=:4711"}, 10);
+    // No Wayland either, even on a developer's desktop: without a runtime folder it finds
+    // no socket.
+    RunResult r =
+        RunTessara(dir.path(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DISPLAY=:4711"}, 10);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: THE WORLD SCREEN COULD NOT BE OPENED"), std::string::npos)
         << r.errors;
