@@ -29,14 +29,18 @@ std::string Latin1ToUtf8(const std::string& text) {
     return out;
 }
 
+// SDL's video drivers that show nothing on any screen.
+bool IsHeadlessDriver(const char* driver) {
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+           SDL_strcasecmp(driver, "evdev") == 0;
+}
+
 // Headless drivers (and a machine without any display) have nobody to click OK, so a
 // box there would either fail or wait forever.
 bool BoxCanBeShown() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) driver = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
-                   SDL_strcasecmp(driver, "evdev") == 0))
-        return false;
+    if (driver && IsHeadlessDriver(driver)) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetNumVideoDisplays() < 1) return false;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -65,8 +69,7 @@ void PfClockSetOffsetForTest(int32_t offset) { g_ClockOffset = static_cast<uint3
 bool PfSdlStartVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
-        !DriverAskedFor(driver)) {
+    if (driver && IsHeadlessDriver(driver) && !DriverAskedFor(driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetError("No display could be opened");
         return false;
