@@ -15,6 +15,7 @@
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "pf_testhooks.h"
 #include "systemcore.h"
 #include "test_support.h"
 
@@ -227,6 +228,49 @@ TEST_F(ContentRun, MediaThatDoesNotDecodeIsSkipped) {
     // BAD at (100, 100) on the screen is the map start; GOOD lies at (20, 20), 20 x 20.
     EXPECT_EQ(Pixel(px, 25, 25), Red);
     EXPECT_EQ(Pixel(px, 105, 105), 0u);
+}
+
+
+// Timers in fresh records start at 0, and the clock counts from the machine's start, so
+// on a machine that has been up for a while the first frames already act on them: the
+// rate check fires in the first frame, a long sound starts in the first presentation
+// pass, and the first life tick of a two-minute interval comes at once.
+TEST_F(ContentRun, TimersStartFromTheMachinesStart) {
+    // At least ten minutes of uptime, whatever this machine's.
+    PfClockSetOffsetForTest(0);
+    const int32_t uptime = PfClock();
+    if (!ClockLater(uptime, 600000)) PfClockSetOffsetForTest(ClockAdd(600000, -uptime));
+    WriteConfig(Codecs(".bmp", ".wav"));
+    std::string config = ReadWholeFile(dir.path() + "CORE/ini.crc");
+    dir.write("CORE/ini.crc", config + CrLfLines({"MULTITASK", "10"}));
+    dir.write("GFX/EMBER.bmp", Bmp(8, 8));
+    dir.write("GFX/EMBER.dll", CrLfLines({"worldFTileTransparency", "255", "worldFTileLifeTime", "1",
+                                          "worldFTileTimerMS", "120000"}));
+    dir.write("GFX/CRICKET.bmp", Bmp(8, 8));
+    dir.write("GFX/CRICKET.dll", CrLfLines({"worldFTileTransparency", "255", "worldFTileSoundFile", "chirp",
+                                            "worldFTileSoundDuration", "30000", "worldFTileSoundVolume", "50"}));
+    dir.write("SOUND/chirp.wav", Wav(8000));
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                          //
+                                            "T", "EMBER", "-", "20", "20", "8", "8", "0",     //
+                                            "T", "CRICKET", "-", "60", "20", "8", "8", "0",   //
+                                            "ENGINETILEINFOEND"}));
+    Start();
+    ASSERT_TRUE(MainLoopPass());  // the first frame, then the entry level is loaded
+    // The rate check came in the first frame: the next is a second after it, not at 1000.
+    EXPECT_EQ(FramesThisSecond, 0);
+    EXPECT_TRUE(ClockLater(NextRateCheck, 600000)) << NextRateCheck;
+    ASSERT_EQ(LastObjectIndex, 1);
+    ASSERT_EQ(Objects[0].ObjectFile, "EMBER");
+    ASSERT_NE(Objects[1].SoundIndex, 0);
+    EXPECT_EQ(Objects[0].IsActive, 1);
+    EXPECT_EQ(PfSoundPlaying(Objects[1].SoundIndex), 0);
+
+    ASSERT_TRUE(MainLoopPass());  // the level's first frame
+    EXPECT_EQ(Objects[0].IsActive, 0) << "its only life tick came at once";
+    EXPECT_EQ(Objects[0].worldFTileLifeTime, 0);
+    EXPECT_NE(PfSoundPlaying(Objects[1].SoundIndex), 0) << "the sound starts in the first pass on screen";
+    EXPECT_TRUE(ClockLater(Objects[1].SoundStartTime, 600000));
+    PfClockSetOffsetForTest(0);
 }
 
 }  // namespace

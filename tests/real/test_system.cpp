@@ -61,6 +61,32 @@ TEST(SystemClock, RunsAcrossTheWrapAndSleeps) {
     PfSystemShutdown();
 }
 
+// The clock counts from the machine's start, not the program's: it agrees with the
+// kernel's uptime (which /proc/uptime gives in hundredths), cut to 32 bits.
+TEST(SystemClock, CountsFromTheMachinesStart) {
+    PfSystemStart();
+    PfClockSetOffsetForTest(0);
+    auto uptimeSeconds = [] {
+        double seconds = -1;
+        if (FILE* f = std::fopen("/proc/uptime", "r")) {
+            if (std::fscanf(f, "%lf", &seconds) != 1) seconds = -1;
+            std::fclose(f);
+        }
+        return seconds;
+    };
+    const double before = uptimeSeconds();
+    if (before < 0) GTEST_SKIP() << "no /proc/uptime on this system";
+    const int32_t clock = PfClock();
+    const double after = uptimeSeconds();
+    const auto cut = [](double seconds) {
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(seconds * 1000.0)));
+    };
+    // Uptime is given to 10 ms; allow for that and the time between the readings.
+    EXPECT_FALSE(ClockLater(ClockAdd(cut(before), -20), clock)) << clock << " vs uptime " << before;
+    EXPECT_FALSE(ClockLater(clock, ClockAdd(cut(after), 20))) << clock << " vs uptime " << after;
+    PfSystemShutdown();
+}
+
 TEST(SystemRandom, SameSeedSameSequence) {
     auto draw = [](uint64_t seed) {
         PfRandomSeed(seed);
