@@ -19,7 +19,7 @@ void RunFrameNode() {
     if (MultitaskDelay > 0) PfSleep(MultitaskDelay);
 }
 
-// Random characters and the name of the entry level's file, shown while there is
+// Random characters, the version and the name of the entry level's file, shown while there is
 // nothing to show: no object types, or a level file that failed to open.
 static void DrawNoDataScreen() {
     FAULT_MARK();
@@ -32,6 +32,9 @@ static void DrawNoDataScreen() {
         int32_t y = PfRandom(h);
         if (code != 0) PfDrawText(x, y, std::string(1, static_cast<char>(code)), 0, 150, 0);
     }
+    // The version sits just above the missing file's name, so a report from a user's
+    // screenshot says which engine showed it.
+    PfDrawText(RoundToInt32(ScreenWidth / 4.0f), RoundToInt32(ScreenHeight / 4.0f), VERSION, 0, 150, 0);
     PfDrawText(RoundToInt32(ScreenWidth / 4.0f), RoundToInt32(ScreenHeight / 4.0f * 1.1f),
                "MISSING CONNECTION TO " + SIMCORE + "LVL" + std::to_string(APPENTRY) + ".dll", 0, 150, 0);
 }

@@ -286,18 +286,34 @@ TEST(NumberReading, IntegerDecimalAndByteRules) {
 }
 
 TEST_F(CoreFixture, OutputStageDrawsBannerAndBottomBar) {
-    ScreenWidth = DesktopWidth = 800;
-    ScreenHeight = DesktopHeight = 600;
+    // Quarters of 802 x 602 end in .5: the banner's places round half to even.
+    ScreenWidth = 802;
+    ScreenHeight = 602;
+    DesktopWidth = 800;
+    DesktopHeight = 600;
     SIMCORE = "LEVELS\\";
     APPENTRY = 2;
+    VERSION = "TESSARA 2.1 TEST";
     PfRandomSeed(1);
     OutputStage();
     auto texts = PfDoubleCalls("Text");
-    ASSERT_EQ(texts.size() <= 502u, true);
-    ASSERT_FALSE(texts.empty());
+    // At most 501 random characters (code 0 draws none), then the version and the file.
+    ASSERT_GE(texts.size(), 402u) << "most of the 501 draws give a character";
+    ASSERT_LE(texts.size(), 503u);
+    for (size_t k = 0; k + 2 < texts.size(); ++k) {
+        ASSERT_EQ(texts[k].text.size(), 1u);
+        EXPECT_GE(texts[k].a, 0);
+        EXPECT_LE(texts[k].a, 802);
+        EXPECT_GE(texts[k].b, 0);
+        EXPECT_LE(texts[k].b, 602);
+    }
+    const auto& version = texts[texts.size() - 2];
+    EXPECT_EQ(version.text, "TESSARA 2.1 TEST");
+    EXPECT_EQ(version.a, 200);
+    EXPECT_EQ(version.b, 150);
     EXPECT_EQ(texts.back().text, "MISSING CONNECTION TO LEVELS\\LVL2.dll");
     EXPECT_EQ(texts.back().a, 200);
-    EXPECT_EQ(texts.back().b, 165);
+    EXPECT_EQ(texts.back().b, 166);  // 150.5 x 1.1
     for (const auto& t : texts) EXPECT_EQ(t.rgb, PfRgb(0, 150, 0));
     auto boxes = PfDoubleCalls("Box");
     ASSERT_EQ(boxes.size(), 1u);
@@ -320,6 +336,16 @@ TEST_F(CoreFixture, OutputStageDrawsBannerAndBottomBar) {
     EXPECT_GT(PfDoubleCount("Text"), 0u);
 }
 
+TEST_F(CoreFixture, PlatformEndsInItsFixedOrder) {
+    ShutDownPlatform();
+    std::vector<std::string> ops;
+    for (const auto& c : g_PfCalls)
+        if (c.op == "CloseScreen" || c.op.find("Shutdown") != std::string::npos) ops.push_back(c.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"CloseScreen", "Sprites3DShutdown", "SoundShutdown", "MouseShutdown",
+                                             "SpritesShutdown", "KeyboardShutdown", "JoystickShutdown",
+                                             "SystemShutdown"}));
+}
+
 TEST_F(CoreFixture, FrameNodeFlipsThenSleepsTheDelay) {
     MultitaskDelay = 10;
     LastTypeIndex = 1;
@@ -329,6 +355,17 @@ TEST_F(CoreFixture, FrameNodeFlipsThenSleepsTheDelay) {
         if (c.op == "BeginScene" || c.op == "EndScene" || c.op == "2DBegin" || c.op == "Flip" || c.op == "Sleep")
             ops.push_back(c.op + (c.op == "Sleep" || c.op == "Flip" ? std::to_string(c.a) : ""));
     EXPECT_EQ(ops, (std::vector<std::string>{"BeginScene", "EndScene", "2DBegin", "Flip1", "Sleep10"}));
+
+    // On a machine up for an hour the rate check, due at 1000 ms after its start, comes
+    // in the very first frame: one frame in that "second" lowers the delay at once.
+    PfDoubleReset();
+    SetStartValues();
+    LastTypeIndex = 1;
+    MultitaskDelay = 10;
+    PfDoubleSetClock(3600000);
+    RunFrameNode();
+    ASSERT_EQ(PfDoubleCount("Sleep"), 1u);
+    EXPECT_EQ(PfDoubleCalls("Sleep")[0].a, 9);
     PfDoubleReset();
     MultitaskDelay = 0;
     RunFrameNode();

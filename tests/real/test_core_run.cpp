@@ -160,6 +160,36 @@ TEST_F(CoreRun, FirstFramesShowTheBannerOverRandomCharactersAndTheBottomBar) {
     EXPECT_EQ(LevelFileMissing, 1);
 }
 
+// Two runs alike but for VERSION differ only on the version line, at (80, 50): a quarter
+// of 320 x 200, just above the missing file's name.
+TEST_F(CoreRun, BannerShowsTheVersionAboveTheMissingFile) {
+    auto capture = [&](const std::string& version) {
+        StartIn({"VERSION", version});
+        PfRandomSeed(42);
+        EXPECT_TRUE(MainLoopPass());
+        EXPECT_TRUE(MainLoopPass());
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(PfReadPixels(0, 0, 320, 200, px));
+        StopEngineServices();
+        (void)chdir(oldCwd.c_str());
+        return px;
+    };
+    const std::vector<uint32_t> a = capture("TESSARA 1.0");
+    const std::vector<uint32_t> b = capture("WWWWWWWWWWWW");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), 320u * 200u);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const size_t k = static_cast<size_t>(y) * 320 + static_cast<size_t>(x);
+            if ((a[k] & 0xFFFFFFu) == (b[k] & 0xFFFFFFu)) continue;
+            if (y >= 50 && y < 50 + 15 && x >= 80) ++inside;
+            else ++outside;
+        }
+    EXPECT_GT(inside, 50) << "the version lines differ";
+    EXPECT_EQ(outside, 0) << "nothing but the version line differs";
+}
+
 TEST_F(CoreRun, QuitNeedsEscapeAndLeftAltTogether) {
     StartIn();
     Key(SDL_SCANCODE_ESCAPE, true);
