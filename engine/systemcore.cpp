@@ -288,20 +288,26 @@ void FaultHandler() {
     EndProgram();
 }
 
-void EndProgram() {
-    if (EndProgramOverride) {
-        EndProgramOverride();
-    }
+void ShutDownPlatform() {
     // Windows, 3D sprites, sound, fault capture, mouse, sprites, keyboard, joystick,
     // files, desktop, memory.
     PfCloseScreen();
     PfSprites3DShutdown();
     PfSoundShutdown();
     PfFaultShutdown();
+    PfMouseShutdown();
     PfSpritesShutdown();
-    PfInputShutdown();
+    PfKeyboardShutdown();
+    PfJoystickShutdown();
     PfFilesShutdown();
     PfSystemShutdown();
+}
+
+void EndProgram() {
+    if (EndProgramOverride) {
+        EndProgramOverride();
+    }
+    ShutDownPlatform();
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -39,6 +39,8 @@ void ReadSystemTexts();
 void WriteWarning(const std::string& message);
 [[noreturn]] void FaultHandler();
 [[noreturn]] void EndProgram();
+// What EndProgram does before the process exits: the platform services ended in order.
+void ShutDownPlatform();
 // "2024,03,05  TIME:07:08:09" for the current local time.
 std::string DateText();
 // Test hook: when set, EndProgram calls this instead of ending the process (it must not

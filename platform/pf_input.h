@@ -7,6 +7,11 @@ int32_t PfKeyboardStart();
 int32_t PfMouseStart();
 // Nonzero when a joystick was found; only the first one is used.
 int32_t PfJoystickStart();
+// Each device on its own, so the engine can end them in its fixed order.
+void PfMouseShutdown();
+void PfKeyboardShutdown();
+void PfJoystickShutdown();
+// All three at once, and the event queue with them.
 void PfInputShutdown();
 
 // Takes the pending events and samples the state that the tests below read.

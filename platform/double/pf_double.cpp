@@ -592,6 +592,12 @@ int32_t PfJoystickStart() {
     Record("JoystickStart", present);
     return present;
 }
+void PfMouseShutdown() { Record("MouseShutdown"); }
+void PfKeyboardShutdown() {
+    Record("KeyboardShutdown");
+    PfKeyboardReset();
+}
+void PfJoystickShutdown() { Record("JoystickShutdown"); }
 void PfInputShutdown() {
     Record("InputShutdown");
     PfKeyboardReset();

@@ -1,6 +1,7 @@
 // Keyboard, mouse and joystick through SDL2 events. The event queue is drained here and
-// nowhere else; the state it leaves is sampled once per pass by the read calls, so keys
-// pressed and let go between two samples are never seen, as with a polled device.
+// nowhere else; the state it leaves is sampled once per pass by the read calls, as with a
+// polled device. A key pressed and let go between two samples still counts as held in
+// the next sample, so a short tap on a slow frame is not lost.
 #include "pf_input.h"
 #include "pf_keystate.h"
 
@@ -237,12 +238,32 @@ int32_t PfJoystickStart() {
     return g_Input.joystick ? 1 : 0;
 }
 
-void PfInputShutdown() {
+void PfMouseShutdown() {
+    g_Input.mouseX = g_Input.mouseY = 0;
+    g_Input.sampledMouseX = g_Input.sampledMouseY = 0;
+    g_Input.mouseWindow = 0;
+}
+
+void PfKeyboardShutdown() {
+    ReleaseAllKeys();
+    PfKeyboardReset();
+}
+
+void PfJoystickShutdown() {
     if (g_Input.joystick) SDL_JoystickClose(g_Input.joystick);
     if (g_Input.startedJoystick) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    g_Input.joystick = nullptr;
+    g_Input.startedJoystick = false;
+    g_Input.axisX = g_Input.axisY = 0;
+    std::memset(g_Input.buttons, 0, sizeof g_Input.buttons);
+}
+
+void PfInputShutdown() {
+    PfMouseShutdown();
+    PfKeyboardShutdown();
+    PfJoystickShutdown();
     if (g_Input.startedEvents) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     g_Input = FreshInput();
-    PfKeyboardReset();
 }
 
 void PfKeyboardRead() {
