@@ -72,6 +72,43 @@ TEST_F(Descriptor, EachKindConvertsItsValueLine) {
     }
 }
 
+TEST_F(Descriptor, DecimalKeysKeepTheirFractionsWholeNumberKeysDropThem) {
+    using D = ObjectDescriptor;
+    const struct {
+        const char* key;
+        float D::*field;
+        float expected;  // of "-2.5"
+    } keys[] = {
+        {"worldFTileRotate", &D::worldFTileRotate, -2.5f},
+        {"worldFTileTransparency", &D::worldFTileTransparency, -2.5f},
+        {"worldFTileExpansionValue", &D::worldFTileExpansionValue, -2.5f},
+        {"worldFTileVELO", &D::worldFTileVELO, -2.5f},
+        {"worldFTileGravity", &D::worldFTileGravity, -2.5f},
+        {"worldFTileScrollH", &D::worldFTileScrollH, -2.5f},
+        {"worldFTileMoveH", &D::worldFTileMoveH, -2.5f},
+        {"worldFTileMoveV", &D::worldFTileMoveV, -2.5f},
+        {"worldGlobalScrollH", &D::worldGlobalScrollH, -2.5f},
+        {"worldGlobalScrollV", &D::worldGlobalScrollV, -2.5f},
+        {"worldFTileFadeOut", &D::worldFTileFadeOut, -2.5f},
+        {"worldFTileFadeIn", &D::worldFTileFadeIn, -2.5f},
+        {"worldFTileFadeInStep", &D::worldFTileFadeInStep, -2.5f},
+        {"worldFTileBounceTopDown", &D::worldFTileBounceTopDown, -2.5f},
+        {"worldFTileCollisionSize", &D::worldFTileCollisionSize, -2.5f},
+        // Whole numbers: the digits before the point, not rounded.
+        {"worldFTileLaunch", &D::worldFTileLaunch, -2.0f},
+        {"worldFTileGlobalGravity", &D::worldFTileGlobalGravity, -2.0f},
+        {"worldFTileShadow", &D::worldFTileShadow, -2.0f},
+        {"worldFTileFlire", &D::worldFTileFlire, -2.0f},
+    };
+    std::vector<std::string> lines;
+    for (const auto& k : keys) {
+        lines.push_back(k.key);
+        lines.push_back("-2.5");
+    }
+    const ObjectDescriptor& d = Read(Lines(lines));
+    for (const auto& k : keys) EXPECT_EQ(d.*k.field, k.expected) << k.key;
+}
+
 TEST_F(Descriptor, TextValuesAreWholeLinesAndOtherFieldsStayZero) {
     const ObjectDescriptor& d = Read(Lines({"worldFTileIDString", " LIGHTBLUE ", "animContainer", "NOPE",
                                             "worldFTileVELO", "1.5"}));

@@ -28,28 +28,31 @@ struct LevelLoad : ContentWorld {
 };
 
 TEST_F(LevelLoad, GroupsAreCreatedLayerByLayerAndOutOfRangeLayersNever) {
-    Level(1, {Group("A", "1", "0", "8", "8", "2"), Group("A", "2", "0", "8", "8", "0"),
-              Group("A", "3", "0", "8", "8", "9"), Group("A", "4", "0", "8", "8", "1"),
-              Group("A", "5", "0", "8", "8", "-1"), {"ENGINETILEINFOEND"}, Group("A", "6", "0", "8", "8", "0")},
+    Level(1, {Group("A", "1", "0", "8", "8", "2"), Group("A", "7", "0", "8", "8", "8"),
+              Group("A", "2", "0", "8", "8", "0"), Group("A", "3", "0", "8", "8", "9"),
+              Group("A", "4", "0", "8", "8", "1"), Group("A", "5", "0", "8", "8", "-1"), {"ENGINETILEINFOEND"},
+              Group("A", "6", "0", "8", "8", "0")},
           false);
     Catalogues();
     Load(1);
-    ASSERT_EQ(LastObjectIndex, 2);
+    ASSERT_EQ(LastObjectIndex, 3);
     // Object 0 is the map start (no MAPSTART object), so positions are relative to x 2.
     EXPECT_EQ(MatrixOffsetX, 2.0f);
-    EXPECT_EQ(Objects[0].MapX + MatrixOffsetX, 2.0f);
-    EXPECT_EQ(Objects[1].MapX + MatrixOffsetX, 4.0f);
-    EXPECT_EQ(Objects[2].MapX + MatrixOffsetX, 1.0f);
-    EXPECT_EQ(Objects[3].ObjectFile, "");  // nothing after the end line was created
+    EXPECT_EQ(Objects[0].MapX + MatrixOffsetX, 2.0f);  // layer 0
+    EXPECT_EQ(Objects[1].MapX + MatrixOffsetX, 4.0f);  // layer 1
+    EXPECT_EQ(Objects[2].MapX + MatrixOffsetX, 1.0f);  // layer 2
+    EXPECT_EQ(Objects[3].MapX + MatrixOffsetX, 7.0f);  // layer 8, the last
+    EXPECT_EQ(Objects[4].ObjectFile, "");  // nothing after the end line was created
     // One loading frame per created object.
-    EXPECT_EQ(PfDoubleCount("Flip"), 3u);
+    EXPECT_EQ(PfDoubleCount("Flip"), 4u);
 }
 
 TEST_F(LevelLoad, ObjectTakesItsTypeValuesAndGroupGeometry) {
     Type("T", {"worldFTileTransparency", "127.5", "worldFTileUseJoyStick", "300", "worldFTileVELO", "2",
                "worldFTileMoveH", "1.5", "worldFTileIDString", "LIGHTBLUE", "worldFTileFlire", "3.9",
                "worldFTileUseMoveLogic", "7", "animContainer", "NOPE", "postEFFECT", "ADD",
-               "worldFTileSoundVolume", "80", "worldFTileLifeTime", "40", "geneseID", "unused"},
+               "worldFTileSoundVolume", "80", "worldFTileLifeTime", "40", "geneseID", "unused",
+               "worldFTileFadeIn", "30.5", "worldFTileFadeInStep", "0.5"},
          16, 8);
     Level(1, {Group("T", "10", "20", "32", "16", "0")});
     Catalogues();
@@ -74,6 +77,8 @@ TEST_F(LevelLoad, ObjectTakesItsTypeValuesAndGroupGeometry) {
     EXPECT_EQ(o.postEFFECT, "ADD");
     EXPECT_EQ(o.worldFTileSoundVolume, 80);
     EXPECT_EQ(o.worldFTileLifeTime, 40);
+    EXPECT_EQ(o.worldFTileFadeIn, 30.5f);
+    EXPECT_EQ(o.worldFTileFadeInStep, 0.5f);
     EXPECT_EQ(o.Width, 32.0f);
     EXPECT_EQ(o.Height, 16.0f);
     EXPECT_EQ(o.Angle, 1.25f);
@@ -182,11 +187,13 @@ TEST_F(LevelLoad, SnapshotSlotsRunOnAcrossLevelsAndStopAtTheLast) {
 TEST_F(LevelLoad, LevelSoundsAndLoadingMusic) {
     Sound("#L1");
     Sound("#L1000");
+    Sound("#L999");
     Sound("#L-2");
     Sound("MUSIC");
     FILELOADMUSIC = "MUSIC";
     MultitaskConfigured = 9;
     Level(1, {});
+    Level(998, {});
     Level(999, {});
     Level(1000, {});
     Level(-2, {Group("A", "0", "0", "8", "8", "0")});
@@ -217,10 +224,14 @@ TEST_F(LevelLoad, LevelSoundsAndLoadingMusic) {
     EXPECT_EQ(PfDoubleSoundState(LevelSound).path, SOUNDPATH + "#L-2.wav");
     EXPECT_EQ(Objects[0].ObjectFile, "A");  // LVL-2.dll was read
 
+    // Level 999 is the last of the quiet ones; from 1000 up the sound plays at full volume.
     Load(999);
+    EXPECT_EQ(PfDoubleSoundState(LevelSound).volume, 10);
+
+    Load(998);
     EXPECT_EQ(LevelSound, -1);
     std::string log = ReadWholeFile(WARNINGS);
-    EXPECT_NE(log.find("COULD NOT FIND SOUND:" + SOUNDPATH + "#L999.wav\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("COULD NOT FIND SOUND:" + SOUNDPATH + "#L998.wav\r\n"), std::string::npos) << log;
 }
 
 TEST_F(LevelLoad, MissingLevelFile) {

@@ -28,7 +28,7 @@ TEST_F(Scale, FactorsForEachShapeOfScreen) {
         {640, 480, 1920, 1080, 3.0f, 2.5f, -120.0f, "1.33"},
         {500, 300, 1920, 1080, 3.84f, 4.0f, -120.0f, "1.67"},
         // An aspect not in the list: the band factor less the aspect difference.
-        {600, 400, 1920, 1080, 3.2f, 3.0f - (1920.0f / 1080.0f - 1.5f), -680.0f, "1.50"},
+        {600, 400, 1920, 1080, 3.2f, 2.7222222f, -680.0f, "1.50"},  // 3 - (1.7778 - 1.5)
         // No usable design size: the content counts as made for this screen.
         {0, 480, 1920, 1080, 1.0f, 1.0f, 5.0f, ""},
         {640, -1, 1920, 1080, 1.0f, 1.0f, 5.0f, ""},
@@ -75,11 +75,19 @@ TEST_F(Scale, WorkedExampleScalesPositionSizeAndSpeeds) {
     EXPECT_EQ(PfDoubleSpriteState(o.CurrentSprite).width, 96);
     EXPECT_EQ(PfDoubleSpriteState(o.CurrentSprite).height, 80);
 
-    // Positions and sizes are rounded up, also below zero.
+    // Positions and sizes are rounded up, also below zero: 30.3, -25.25 and 25.25 would
+    // round to 30, -25 and 25.
     o.MapX = 10.1f;
     o.MapY = -10.1f;
+    o.Width = 10.1f;
+    o.Height = 10.1f;
     ScaleObject(0);
     EXPECT_EQ(o.MapX, 31.0f);
+    EXPECT_EQ(o.MapY, -25.0f);
+    EXPECT_EQ(o.Width, 31.0f);
+    EXPECT_EQ(o.Height, 26.0f);
+    o.MapY = -10.3f;  // -25.75: up is -25, nearest -26
+    ScaleObject(0);
     EXPECT_EQ(o.MapY, -25.0f);
 }
 
@@ -156,7 +164,11 @@ TEST_F(Grids, ResetRescalesTheCellSizeAtEveryLoad) {
     GridReset();
     EXPECT_EQ(Grid[3][3].CellX, -1.0f);
     MATRIXSIZE = -3;
+    Grid[0][0].CellX = -1.0f;
+    Grid[0][0].CellY = -1.0f;
     GridReset();
+    EXPECT_EQ(Grid[0][0].CellX, -1.0f);
+    EXPECT_EQ(Grid[0][0].CellY, -1.0f);
 }
 
 TEST_F(Grids, MapStartBecomesTheOrigin) {
@@ -177,56 +189,30 @@ TEST_F(Grids, MapStartBecomesTheOrigin) {
     EXPECT_EQ(Objects[0].MapX, -295.0f);
 }
 
-// Moving object i and marking the whole grid after each move, as written out in full.
-void ShiftOneByOne(std::vector<WorldObject>& objects, int32_t last, std::vector<std::vector<int8_t>>& cells,
-                   float areaW, float areaH) {
-    size_t start = 0;
-    for (int32_t i = 0; i <= last; ++i)
-        if (objects[static_cast<size_t>(i)].worldFTileIDString == "MAPSTART") {
-            start = static_cast<size_t>(i);
-            break;
-        }
-    const float dx = objects[start].MapX, dy = objects[start].MapY;
-    for (int32_t i = 0; i <= last; ++i) {
-        objects[static_cast<size_t>(i)].MapX -= dx;
-        objects[static_cast<size_t>(i)].MapY -= dy;
-        for (int32_t k = 0; k <= last; ++k) {
-            const WorldObject& o = objects[static_cast<size_t>(k)];
-            if (o.worldFTileCollision <= 9) continue;
-            const float xs[3] = {o.MapX, o.MapX + o.Width, o.MapX};
-            const float ys[3] = {o.MapY, o.MapY, o.MapY + o.Height};
-            for (int c = 0; c < 3; ++c) {
-                const int32_t col = static_cast<int32_t>(std::ceil(xs[c] / areaW));
-                const int32_t row = static_cast<int32_t>(std::ceil(ys[c] / areaH));
-                if (col >= 0 && row >= 0 && col <= 256 && row <= 256)
-                    cells[static_cast<size_t>(col)][static_cast<size_t>(row)] = o.worldFTileCollision;
-            }
-        }
-    }
-}
-
+// The shift marks the whole grid after moving each object, so an object not yet moved
+// leaves marks at its old place, and one moved before the first marking leaves none.
 TEST_F(Grids, ShiftLeavesTheMarksOfMarkingAfterEveryMove) {
-    // Objects overlapping in every way, old places and new places crossing.
-    uint32_t seed = 12345;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<float>((seed >> 8) % range);
-    };
-    const int32_t last = 19;
-    for (int32_t i = 0; i <= last; ++i) {
-        Objects[static_cast<size_t>(i)] =
-            Box(next(120), next(120), next(30), next(30), static_cast<int8_t>(8 + next(6)));
-    }
-    Objects[7].worldFTileIDString = "MAPSTART";
-    LastObjectIndex = last;
-    std::vector<WorldObject> expectedObjects = Objects;
-    std::vector<std::vector<int8_t>> expected(GridCells, std::vector<int8_t>(GridCells, 0));
-    ShiftOneByOne(expectedObjects, last, expected, AreaWidth, AreaHeight);
-
+    Objects[0] = Box(25, 5, 10, 10, 12);  // moved first: only its new place is marked
+    Objects[1] = Box(20, 0, 1, 1, 0);
+    Objects[1].worldFTileIDString = "MAPSTART";
+    Objects[2] = Box(50, 50, 5, 5, 13);  // marked twice at its old place, then at the new
+    LastObjectIndex = 2;
     MapStartShift();
-    for (size_t c = 0; c < GridCells; ++c)
-        for (size_t r = 0; r < GridCells; ++r) ASSERT_EQ(Grid[c][r].Occupant, expected[c][r]) << c << "," << r;
-    for (int32_t i = 0; i <= last; ++i) EXPECT_EQ(Objects[static_cast<size_t>(i)].MapX, expectedObjects[static_cast<size_t>(i)].MapX);
+    EXPECT_EQ(Objects[0].MapX, 5.0f);
+    EXPECT_EQ(Objects[2].MapX, 30.0f);
+    EXPECT_EQ(Objects[2].MapY, 50.0f);
+    // Cells of 10: (5, 5) and its corners (15, 5), (5, 15); the old (50, 50), (55, 50),
+    // (50, 55) and the new (30, 50), (35, 50), (30, 55), each rounded up.
+    const struct {
+        size_t column, row;
+        int8_t code;
+    } marks[] = {{1, 1, 12}, {2, 1, 12}, {1, 2, 12}, {5, 5, 13}, {6, 5, 13},
+                 {5, 6, 13}, {3, 5, 13}, {4, 5, 13}, {3, 6, 13}};
+    for (const auto& m : marks) EXPECT_EQ(Grid[m.column][m.row].Occupant, m.code) << m.column << "," << m.row;
+    int marked = 0;
+    for (const auto& column : Grid)
+        for (const GridCell& cell : column) marked += cell.Occupant != 0;
+    EXPECT_EQ(marked, 9) << "object 0's place before the shift, (3, 1) (4, 1) (3, 2), is never marked";
 }
 
 // ---------------------------------------------------------------------------

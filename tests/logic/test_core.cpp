@@ -9,6 +9,7 @@
 #include "DDD_NODE.h"
 #include "ENV.h"
 #include "double/pf_double.h"
+#include "pf_files.h"
 #include "pf_system.h"
 #include "systemcore.h"
 #include "test_support.h"
@@ -59,6 +60,9 @@ TEST_F(CoreFixture, ConfigurationEdgeCases) {
         {"key with a trailing space is skipped", CrLfLines({"GFX ", "x\\"}), [] { EXPECT_EQ(GFX, ""); }},
         {"value keeps its spaces", CrLfLines({"GFX", " gfx\\ "}), [] { EXPECT_EQ(GFX, " gfx\\ "); }},
         {"MATRIXSIZE 1000 is capped", CrLfLines({"MATRIXSIZE", "1000"}), [] { EXPECT_EQ(MATRIXSIZE, 256); }},
+        {"MATRIXSIZE 257 is capped", CrLfLines({"MATRIXSIZE", "257"}), [] { EXPECT_EQ(MATRIXSIZE, 256); }},
+        {"MATRIXSIZE 256 is kept", CrLfLines({"MATRIXSIZE", "256"}), [] { EXPECT_EQ(MATRIXSIZE, 256); }},
+        {"MATRIXSIZE 255 is kept", CrLfLines({"MATRIXSIZE", "255"}), [] { EXPECT_EQ(MATRIXSIZE, 255); }},
         {"MATRIXSIZE -3 is kept", CrLfLines({"MATRIXSIZE", "-3"}), [] { EXPECT_EQ(MATRIXSIZE, -3); }},
         {"MULTITASK 500", CrLfLines({"MULTITASK", "500"}),
          [] {
@@ -70,6 +74,10 @@ TEST_F(CoreFixture, ConfigurationEdgeCases) {
              EXPECT_EQ(MultitaskDelay, 0);
              EXPECT_EQ(MultitaskConfigured, 0);
          }},
+        {"MULTITASK 127", CrLfLines({"MULTITASK", "127"}), [] { EXPECT_EQ(MultitaskDelay, 127); }},
+        {"MULTITASK 128", CrLfLines({"MULTITASK", "128"}), [] { EXPECT_EQ(MultitaskDelay, 127); }},
+        {"MULTITASK 1", CrLfLines({"MULTITASK", "1"}), [] { EXPECT_EQ(MultitaskDelay, 1); }},
+        {"MULTITASK -1", CrLfLines({"MULTITASK", "-1"}), [] { EXPECT_EQ(MultitaskDelay, 0); }},
         {"MULTITASK 20", CrLfLines({"MULTITASK", "20"}),
          [] {
              EXPECT_EQ(MultitaskDelay, 20);
@@ -166,15 +174,25 @@ TEST_F(CoreFixture, MissingConfigurationShowsTheTwoBoxesWithAnEmptyText) {
 }
 
 TEST_F(CoreFixture, MaxObjectsOutsideTheTablesIsRefusedWithAClearMessage) {
-    for (const char* value : {"-1", "99999999"}) {
-        SCOPED_TRACE(value);
+    const struct {
+        const char* value;
+        bool refused;
+    } cases[] = {{"-1", true}, {"0", false}, {"1000000", false}, {"1000001", true}, {"99999999", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
         PfDoubleReset();
         SetStartValues();
-        WriteConfig(CrLfLines({"MAXOBJECTS", value}));
+        WriteConfig(CrLfLines({"MAXOBJECTS", c.value}));
+        if (!c.refused) {
+            EXPECT_NO_THROW(ReadConfiguration());
+            EXPECT_EQ(MAXOBJECTS, std::stoi(c.value));
+            EXPECT_EQ(PfDoubleCount("MessageBox"), 0u);
+            continue;
+        }
         EXPECT_THROW(ReadConfiguration(), EndProgramCalled);
         auto boxes = PfDoubleCalls("MessageBox");
         ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_NE(boxes[0].text.find("MAXOBJECTS " + std::string(value)), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("MAXOBJECTS " + std::string(c.value)), std::string::npos) << boxes[0].text;
     }
 }
 
@@ -213,12 +231,17 @@ TEST_F(CoreFixture, WarningBlocksAreAppendedWithCrLfAndTheDate) {
                                       frame, ""});
     EXPECT_EQ(ReadWholeFile(WARNINGS), expected);
 
-    // Unset (the core folder itself) or unwritable: dropped silently.
+    // Unset (the core folder itself) or unwritable: dropped silently, nothing written
+    // anywhere and the earlier log untouched.
+    const std::string log = WARNINGS;
     WARNINGS = CorePath;
     dir.write("CORE/x", "");
     WriteWarning("lost");
     WARNINGS = "";
     WriteWarning("lost");
+    EXPECT_EQ(ReadWholeFile(log), expected);
+    EXPECT_EQ(PfListFolder(CorePath, "*"), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(PfListFolder(dir.path(), "*"), (std::vector<std::string>{"CORE", "warnings.log"}));
 }
 
 // A real fault inside a guarded pass reaches the fault handler, which writes the nine-line
