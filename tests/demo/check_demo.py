@@ -41,16 +41,19 @@ ARROWS = {  # key name -> (position field, sign)
 # 1.4 pixels at the design size.
 PLACE_TOLERANCE = 2.0
 
+# Each behaviour, and the levels built to show it: it must be seen in every one of them
+# (at least MIN_SIGHTINGS times), so a fault that silences it in one level is caught.
 BEHAVIOURS = [
-    ("reversal", "a creature's MoveH or MoveV changing sign"),
-    ("transport push", "a creature on a WALK* tile taking that tile's direction"),
-    ("fired firefly", "a GREENFIREFLY going from IsActive 0 to live at a firing object"),
-    ("fired water pixel", "a WATERPIXEL going from IsActive 0 to live at a firing object"),
-    ("flicker", "an object with IsActive -1"),
-    ("follower turning", "a follower's direction factor changing sign towards its target"),
-    ("player step", "the player moving the way of a held arrow key, with the view following"),
-    ("life time end", "an object going from live to IsActive 0 as its LifeTime reaches 0"),
+    ("reversal", "a creature's MoveH or MoveV changing sign", (0, 1, 2, 3)),
+    ("transport push", "a creature on a WALK* tile taking that tile's direction", (0, 1)),
+    ("fired firefly", "a GREENFIREFLY going from IsActive 0 to live at a firing object", (0, 3)),
+    ("fired water pixel", "a WATERPIXEL going from IsActive 0 to live at a firing object", (0, 2)),
+    ("flicker", "an object with IsActive -1", (0, 3)),
+    ("follower turning", "a follower's direction factor changing sign towards its target", (0, 2)),
+    ("player step", "the player moving the way of a held arrow key, with the view following", (0, 3)),
+    ("life time end", "an object going from live to IsActive 0 as its LifeTime reaches 0", (0, 2)),
 ]
+MIN_SIGHTINGS = 3
 
 
 class Capture:
@@ -105,7 +108,7 @@ REPEATED = CAPTURES[4]
 
 class Report:
     def __init__(self):
-        self.found = {name: [] for name, _ in BEHAVIOURS}
+        self.found = {name: [] for name, _, _ in BEHAVIOURS}
         self.faults = []
 
     def saw(self, behaviour, capture, frame, text):
@@ -362,23 +365,28 @@ def main(argv):
 
     print()
     missing = []
-    for name, meaning in BEHAVIOURS:
+    for name, meaning, expected_levels in BEHAVIOURS:
         seen = report.found[name]
+        per_level = {}
+        for level, _, _ in seen:
+            per_level[level] = per_level.get(level, 0) + 1
+        short = [lv for lv in expected_levels if per_level.get(lv, 0) < MIN_SIGHTINGS]
+        if short:
+            missing.append("%s (%s) in level %s" % (name, meaning, ", ".join(map(str, short))))
         if not seen:
-            missing.append("%s (%s)" % (name, meaning))
             print("%-18s MISSING" % name)
             continue
-        levels = sorted(set(level for level, _, _ in seen))
         level, frame, text = seen[0]
-        print("%-18s %5d times, levels %s; first: level %d frame %d: %s"
-              % (name, len(seen), ", ".join(map(str, levels)), level, frame, text))
+        print("%-18s %5d times, %s; first: level %d frame %d: %s"
+              % (name, len(seen), ", ".join("level %d: %d" % kv for kv in sorted(per_level.items())),
+                 level, frame, text))
 
     for fault in report.faults[:20]:
         problems.append("wrong behaviour: " + fault)
     if len(report.faults) > 20:
         problems.append("... and %d more wrong behaviours" % (len(report.faults) - 20))
     if missing:
-        problems.append("never seen in any level: " + "; ".join(missing))
+        problems.append("not seen often enough where the level shows it: " + "; ".join(missing))
     if problems:
         print("\nFAILED:")
         for p in problems:
