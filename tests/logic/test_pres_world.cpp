@@ -98,6 +98,8 @@ TEST_F(PresWorld, DrawObjectPlacesEachViewAndKeepsTheLowOpacityBits) {
         {"hidden by flicker", -1, 1, 0, 0, {}},
         {"inactive", 0, 1, 0, 0, {}},
         {"overview, no offsets", 1, 0, 0, 1, {{20, 10}}},  // 100.25*0.2, 50*0.2
+        {"hidden by flicker in overview", -1, 1, 0, 1, {}},
+        {"inactive in overview", 0, 1, 0, 1, {}},
         {"stretched while inactive", 0, 0, 1, 0, {{0, 0}}},
         {"stretched in overview", 1, 1, 1, 1, {{20, 10}, {0, 0}}},
         {"stretch value 2", 1, 1, 2, 0, {}},
@@ -124,21 +126,45 @@ TEST_F(PresWorld, DrawObjectPlacesEachViewAndKeepsTheLowOpacityBits) {
             EXPECT_EQ(draws[k].d, 246) << c.what;
         }
     }
+
+    // The opacity is the difference rounded to nearest, halves to even, not truncated
+    // and not the difference of the rounded values.
+    struct Opacity {
+        float transparency, fadeIn;
+        int32_t drawn;
+    };
+    const Opacity opacities[] = {
+        {100.6f, 0, 101},      {255, 154.5f, 100},  // 100.5 -> 100 (154.5 alone would round to 154)
+        {255, 153.5f, 102},    {100, 110.6f, 245},  // 101.5 -> 102; -10.6 -> -11, low bits 245
+        {200.5f, 0.75f, 200},  // 199.75 -> 200; rounding each first gives 200 - 1
+    };
+    for (const Opacity& c : opacities) {
+        SetStartValues();
+        WorldObject& o = Place(0, 100, 50);
+        o.worldFTileTransparency = c.transparency;
+        o.worldFTileFadeIn = c.fadeIn;
+        g_PfCalls.clear();
+        DrawObject(0);
+        const std::vector<PfCall> draws = Calls("SpriteDraw");
+        ASSERT_EQ(draws.size(), 1u) << c.transparency << " - " << c.fadeIn;
+        EXPECT_EQ(draws[0].d, c.drawn) << c.transparency << " - " << c.fadeIn;
+    }
 }
 
 TEST_F(PresWorld, PresentObjectResetsTouchEffects) {
     struct Case {
         float spin, after;
     };
-    // A spin under one step never reaches 0; a small negative one flips to positive.
-    const Case cases[] = {{0.3f, 0.3f - 0.05f}, {0.03f, 0.03f - 0.05f + 0.05f}, {-0.03f, -0.03f + 0.05f},
-                          {-0.3f, -0.3f + 0.05f}, {0.0f, 0.0f}};
+    // A spin under one step goes below 0 and straight back, so it never reaches 0; a
+    // small negative one flips to positive; exactly one step lands on 0 and stays.
+    const Case cases[] = {{0.3f, 0.25f},   {0.03f, 0.03f},   {-0.03f, 0.02f}, {-0.3f, -0.25f},
+                          {0.05f, 0.0f},   {-0.05f, 0.0f},   {0.0f, 0.0f}};
     for (const Case& c : cases) {
         WorldObject& o = Place(0, 10, 10);
         o.worldFTileTouchRotate = 1;
         o.worldFTileRotate = c.spin;
         PresentObject(0);
-        EXPECT_FLOAT_EQ(o.worldFTileRotate, c.after) << c.spin;
+        EXPECT_NEAR(o.worldFTileRotate, c.after, 1e-6) << c.spin;
     }
     WorldObject& o = Place(0, 10, 10);
     o.worldFTileRotate = 0.3f;  // no touch rotate: kept
@@ -246,6 +272,70 @@ TEST_F(PresWorld, LifeTimeTicksAtOnceThenEveryTwoIntervals) {
     CountDownLifeTime(1);
     EXPECT_EQ(o.worldFTileLifeTime, 1);
     EXPECT_EQ(o.LifeTimeStamp, INT32_MIN + 160);
+}
+
+TEST_F(PresWorld, RunningFrameDrawsAfterTheUpdatePausedOneKeepsPlaceAndLifeTime) {
+    TempDir dir;
+    // A mover stepping 2 px right per update, with a life time and a sound due at once.
+    struct Case {
+        int32_t paused;
+        int32_t drawnX, life;
+    } cases[] = {
+        {0, 112, 4},  // moved to 102 this frame, drawn there (+10 offset); first life tick
+        {1, 110, 5},  // paused: stands at 100 and keeps its life time
+    };
+    for (const Case& c : cases) {
+        SetStartValues();
+        ScreenWidth = 640;
+        ScreenHeight = 480;
+        MatrixOffsetX = 10;
+        CurrentLevel = 1;
+        WorldObject& o = Place(0, 100, 50);
+        o.worldFTileMoveH = 1;
+        o.VeloX = 2;
+        o.CanMoveH = 1;
+        o.CanMoveV = 1;
+        o.worldFTileRandomMove = -1;  // never turns, so the step is known
+        o.worldFTileLifeTime = 5;
+        o.worldFTileTimerMS = 100;
+        o.SoundIndex = PfSoundLoad(dir.write("s.wav", "RIFF...."));
+        Paused = c.paused;
+        PfDoubleSetClock(5000);
+        g_PfCalls.clear();
+        WorldFrame();
+        const std::vector<PfCall> draws = Calls("SpriteDraw");
+        ASSERT_EQ(draws.size(), 1u) << c.paused;
+        EXPECT_EQ(draws[0].b, c.drawnX) << c.paused;
+        EXPECT_EQ(draws[0].c, 50) << c.paused;
+        EXPECT_EQ(o.worldFTileLifeTime, c.life) << c.paused;
+        EXPECT_EQ(PfDoubleCount("SoundPlay"), 1u) << c.paused << ": sounds restart while paused too";
+    }
+}
+
+TEST_F(PresWorld, JoystickScrollsLikeTheArrowKeysPullingActsAsUp) {
+    struct Case {
+        bool present;
+        int8_t userScroll;
+        int32_t axisX, axisY;
+        float offsetX, offsetY;
+    } cases[] = {
+        {true, 1, 0, 1, 0, 1},     // pulled towards the player: Up, the world moves down
+        {true, 1, 0, -1, 0, -1},   // pushed away: Down
+        {true, 1, -1, 0, -1, 0},   {true, 1, 1, 0, 1, 0},
+        {true, 1, 1, -1, 1, -1},
+        {true, 0, 1, 1, 0, 0},     // user scrolling off
+        {false, 1, -1, 1, 0, 0},   // none found at start-up: the axes are not read
+    };
+    for (const Case& c : cases) {
+        SetStartValues();
+        USRSCROLL = c.userScroll;
+        JoystickPresent = c.present ? 1 : 0;
+        PfDoubleSetJoystick(true, c.axisX, c.axisY);
+        ReadInput();
+        EXPECT_FLOAT_EQ(MatrixOffsetX, c.offsetX) << c.axisX << "," << c.axisY;
+        EXPECT_FLOAT_EQ(MatrixOffsetY, c.offsetY) << c.axisX << "," << c.axisY;
+        EXPECT_EQ(JoyAxisY, c.present ? c.axisY : 0);
+    }
 }
 
 TEST_F(PresWorld, GovernorChecksInTheFirstFrameThenOncePerSecond) {
@@ -463,21 +553,51 @@ TEST_F(PresWorld, OverviewZoomsRoundUpAndLeavingRestoresLevelSizes) {
 }
 
 TEST_F(PresWorld, LoopsStayInsideTheTablesWhateverTheLastIndex) {
-    Place(0, 10, 10);
+    Objects.resize(1);
+    WorldObject& o = Place(0, 10, 10);
+    o.worldFTilePlayerID = 1;
     LastObjectIndex = 1000;  // beyond the table
     OverviewMode = 0;
+    g_PfCalls.clear();
     WorldFrame();
+    ASSERT_EQ(Objects.size(), 1u);
+    const std::vector<PfCall> draws = Calls("SpriteDraw");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].a, o.CurrentSprite);
+    g_PfCalls.clear();
     EnterOverview();
     LeaveOverview();
+    EXPECT_EQ(PfDoubleCount("SpriteZoom"), 2u);  // the one record, in and out
     DeactivatePlayers();
-    for (int32_t i : {-1, 5000, INT32_MIN}) {
+    EXPECT_EQ(o.IsActive, 0);
+    ASSERT_EQ(Objects.size(), 1u);
+
+    // Indices outside the table touch no record and no device. The record would show
+    // any of these acting on it: blending, touch effects, permissions, a mirror, a tick.
+    o.IsActive = 1;
+    o.postEFFECT = "2x2";
+    o.CanMoveH = 0;
+    o.worldFTileTouchRotate = 1;
+    o.worldFTileRotate = 0.3f;
+    o.worldFTileIsMirror = 100;
+    o.worldFTileMirrorAt = "LEFT";
+    o.worldFTileLifeTime = 3;
+    o.worldFTileTimerMS = 10;
+    PfDoubleSetClock(5000);
+    g_PfCalls.clear();
+    for (int32_t i : {-1, 1, 5000, INT32_MIN}) {
         SelectBlending(i);
         DrawObject(i);
         PresentObject(i);
         DrawMirror(i);
         CountDownLifeTime(i);
     }
-    SUCCEED();
+    EXPECT_EQ(g_PfCalls.size(), 0u);
+    EXPECT_EQ(Objects.size(), 1u);
+    EXPECT_EQ(o.CanMoveH, 0);
+    EXPECT_FLOAT_EQ(o.worldFTileRotate, 0.3f);
+    EXPECT_EQ(o.worldFTileLifeTime, 3);
+    EXPECT_EQ(o.IsActive, 1);
 }
 
 }  // namespace

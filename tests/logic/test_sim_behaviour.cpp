@@ -15,6 +15,8 @@ TEST(SimRandomStep, DirectionJumpTable) {
         {6, 0, 0.5f, -2, 0.5f, -2}, {6, 1, 0.5f, -2, 1, 1},   {6, 2, 0.5f, -2, -1, -1}, {6, 3, 0.5f, -2, 0.5f, -1},
         {6, 4, 0.5f, -2, -1, -2},   {6, 5, 0.5f, -2, 1, -2},  {6, 6, 0.5f, -2, 0.5f, 1}, {9, 7, 0.5f, -2, 0.5f, -2},
         {6, 1, 0, -2, 0, 1},        {6, 2, 3, 0, -1, 0},      {6, 6, 3, 0, 3, 0},       {3, 3, 1, 1, 1, -1},
+        // A heading to the left or up is a moving axis too: it is replaced like any other.
+        {6, 1, -0.5f, 2, 1, 1},     {6, 2, -3, 2, -1, -1},    {6, 4, -0.5f, 2, -1, 2},  {6, 5, -2, 0.5f, 1, 0.5f},
     };
     for (const TurnCase& c : cases) {
         WorldObject& o = RockBeforeTurn(c);
@@ -49,28 +51,42 @@ TEST(SimRandomStep, RangeThreeOnlyEverGivesItsThreeHeadingsAndNegativeNone) {
 }
 
 TEST(SimRandomStep, FlickerDrawsOverTheRoundedSetting) {
+    // The draw's maximum n is the setting rounded to nearest, ties to even; `other` is
+    // the maximum a slip (truncating, rounding halves up, dropping the sign) would use.
+    // Each seed is picked so that a draw over n and a draw over `other` disagree on
+    // whether they give 0, so only a draw over n shows the expected state. `hides` and
+    // `shows` say which outcome such a seed exists for (a maximum of 0 always draws 0,
+    // a negative one never does).
     struct Case {
         float flire;
-        int32_t n;  // the draw's maximum after rounding, ties to even
-    } cases[] = {{0.4f, 0}, {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {9, 9}, {-2, -2}};
+        int32_t n, other;
+        bool hides, shows;
+    } cases[] = {
+        {0.4f, 0, 1, true, false},  // n 0: hidden in every frame
+        {0.5f, 0, 1, true, false},  // a half rounds to the even 0, not up to 1
+        {0.6f, 1, 0, false, true},  {1.5f, 2, 1, true, true}, {2.5f, 2, 3, true, true},
+        {3.5f, 4, 3, true, true},   {9, 9, 8, true, true},
+        {-2, -2, 2, false, true},  // a negative maximum never draws 0: never hidden
+    };
     for (const Case& c : cases) {
-        FreshWorld(1);
-        WorldObject& o = Place(0, "ROCK", 100, 100);
-        o.worldFTileFlire = c.flire;
-        int hidden = 0;
-        for (uint64_t seed = 1; seed <= 200; ++seed) {
-            PfRandomSeed(seed);
-            const int8_t expected = PfRandom(c.n) == 0 ? -1 : 1;
+        for (const bool hide : {true, false}) {
+            if (hide ? !c.hides : !c.shows) continue;
+            uint64_t seed = 0;
+            for (uint64_t s = 1; s < 10000 && seed == 0; ++s) {
+                PfRandomSeed(s);
+                const bool rightZero = PfRandom(c.n) == 0;
+                PfRandomSeed(s);
+                const bool otherZero = PfRandom(c.other) == 0;
+                if (rightZero == hide && otherZero != hide) seed = s;
+            }
+            ASSERT_NE(seed, 0u) << c.flire;
+            FreshWorld(1);
+            WorldObject& o = Place(0, "ROCK", 100, 100);
+            o.worldFTileFlire = c.flire;
+            o.IsActive = hide ? 1 : -1;  // the draw decides, whatever the last frame showed
             PfRandomSeed(seed);
             RandomStep(0);
-            ASSERT_EQ(o.IsActive, expected) << c.flire << " seed " << seed;
-            hidden += o.IsActive == -1;
-        }
-        if (c.n == 0) {
-            EXPECT_EQ(hidden, 200) << c.flire << " hides in every frame";
-        }
-        if (c.n < 0) {
-            EXPECT_EQ(hidden, 0) << c.flire << " never hides";
+            EXPECT_EQ(o.IsActive, hide ? -1 : 1) << c.flire << (hide ? " hides" : " shows");
         }
     }
 }

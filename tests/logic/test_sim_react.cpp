@@ -3,6 +3,7 @@
 #include "test_sim_world.h"
 
 #include "ACTIONS.h"
+#include "OBJDRAW.h"
 
 using namespace simtest;
 
@@ -135,17 +136,28 @@ TEST(SimReact, TouchSpinGrowsByTheMoversHeadingAndStaysWithinOneRadian) {
 }
 
 TEST(SimReact, RepeatedTouchesWithDecayNeverSpinPastOne) {
-    Contact("BASEWANZE", "DEFAULTROTOR");
-    Objects[0].worldFTileMoveH = 1;
-    Objects[0].worldFTileMoveV = 1;
-    Objects[1].worldFTileTouchRotate = 1;
-    float highest = 0;
-    for (int frame = 0; frame < 40; ++frame) {
-        ReactToContact(0, 1);
-        highest = std::max(highest, Objects[1].worldFTileRotate);
-        EndFrame();
+    // One contact per frame, then the end-of-frame pass. Heading (1, 1) adds 0.2 and the
+    // pass takes 0.05 off: 0.15 a frame until the clamp at 1.0 holds it at 1.0 / 0.95.
+    // Heading (-1, -0.5) adds -0.15 and the pass gives 0.05 back.
+    struct Case {
+        float h, v;
+        std::vector<float> touched, decayed;
+    } cases[] = {
+        {1, 1, {0.2f, 0.35f, 0.5f, 0.65f, 0.8f, 0.95f, 1.0f, 1.0f}, {0.15f, 0.3f, 0.45f, 0.6f, 0.75f, 0.9f, 0.95f, 0.95f}},
+        {-1, -0.5f, {-0.15f, -0.25f, -0.35f}, {-0.1f, -0.2f, -0.3f}},
+    };
+    for (const Case& c : cases) {
+        Contact("BASEWANZE", "DEFAULTROTOR");
+        Objects[0].worldFTileMoveH = c.h;
+        Objects[0].worldFTileMoveV = c.v;
+        Objects[1].worldFTileTouchRotate = 1;
+        for (size_t frame = 0; frame < c.touched.size(); ++frame) {
+            ReactToContact(0, 1);
+            EXPECT_NEAR(Objects[1].worldFTileRotate, c.touched[frame], 1e-5) << c.h << " frame " << frame;
+            PresentObject(1);
+            EXPECT_NEAR(Objects[1].worldFTileRotate, c.decayed[frame], 1e-5) << c.h << " frame " << frame;
+        }
     }
-    EXPECT_FLOAT_EQ(highest, 1.0f);
 }
 
 TEST(SimReact, IndicesOutsideTheTableAreIgnored) {

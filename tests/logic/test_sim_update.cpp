@@ -240,14 +240,34 @@ TEST(SimUpdate, StartScreenLeavesForLevelZeroOnSpaceOrJoystickButtonTen) {
 TEST(SimUpdate, IndicesOutsideTheTableDoNothing) {
     FreshWorld(2);
     LastObjectIndex = 50;  // beyond the table
-    Place(0, "ROCK", 10, 10).useWeapon = "ROCK";
-    Objects[0].worldFTileFollowObject = 1;
-    Objects[0].worldFTileFollow = "ROCK";
-    Objects[1].IsActive = 0;
-    Objects[1].worldFTileIDString = "ROCK";
-    Objects[0].OwnerIndex = -4;
+    WorldObject& a = Place(0, "ROCK", 10, 10);
+    a.useWeapon = "ROCK";
+    a.worldFTileFollowObject = 1;
+    a.worldFTileFollow = "ROCK";
+    a.worldFTileMoveH = 1;
+    a.worldFTileRandomMove = -1;  // never turns: one update moves it exactly 1 px right
+    a.OwnerIndex = -4;
+    a.worldFTileCollision = 1;
+    WorldObject& b = Objects[1];
+    b.IsActive = 0;
+    b.worldFTileIDString = "ROCK";
     CollisionList = {5000, -1};
     CollisionCount = 7;  // more than the list holds
+
+    // What any of the calls would change if it reached a record or a device.
+    const auto state = [&] {
+        std::vector<float> v;
+        for (const WorldObject& o : Objects) {
+            v.insert(v.end(), {o.MapX, o.MapY, o.worldFTileMoveH, o.worldFTileMoveV, o.worldFTileRotate, o.Angle,
+                               float(o.IsActive), float(o.CanMoveH), float(o.CanMoveV), float(o.OwnerIndex),
+                               float(o.HasLiveShot), float(o.IsInScreen)});
+        }
+        v.insert(v.end(), {MatrixOffsetX, MatrixOffsetY, float(Objects.size()), float(CollisionList.size())});
+        return v;
+    };
+    const std::vector<float> before = state();
+    g_PfCalls.clear();
+    PfRandomSeed(77);
     for (int32_t i : {-1, 2, 50, INT32_MAX, INT32_MIN}) {
         UpdateObject(i);
         MoveObject(i);
@@ -262,8 +282,20 @@ TEST(SimUpdate, IndicesOutsideTheTableDoNothing) {
         SteerTowards(i, 0);
         SteerTowards(0, i);
     }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(g_PfCalls.size(), 0u);
+    const int32_t next = PfRandom(1000000);
+    EXPECT_EQ(next, DrawAfter(77, {}, 1000000)) << "no random draw was made";
+
+    // A whole pass visits the two records once each and reads neither table past its end.
     Pass();
-    SUCCEED();
+    EXPECT_FLOAT_EQ(a.MapX, 11);
+    EXPECT_FLOAT_EQ(a.MapY, 10);
+    EXPECT_EQ(a.IsActive, 1);
+    EXPECT_EQ(b.IsActive, 0);  // a ROCK is taken from the pool but never placed
+    EXPECT_FLOAT_EQ(b.MapX, 0);
+    ASSERT_EQ(Objects.size(), 2u);
+    EXPECT_EQ(CollisionList, (std::vector<int32_t>{5000, -1}));
 }
 
 }  // namespace

@@ -106,21 +106,41 @@ TEST_F(InputKeys, AppModeTwoAlternatesWithMinusOne) {
 }
 
 TEST_F(InputKeys, ModifierLetGoBeforeTheLetterDefersTheToggle) {
-    Key(SDL_SCANCODE_LALT, true);
-    Key(SDL_SCANCODE_LCTRL, true);
-    Key(SDL_SCANCODE_D, true);
-    Pass();
-    Key(SDL_SCANCODE_LCTRL, false);
-    Pass();
-    Key(SDL_SCANCODE_D, false);
-    Pass();
-    Pass();
-    EXPECT_EQ(AppMode, 0);
-    Key(SDL_SCANCODE_LCTRL, true);  // both held again: the release of D is seen now
-    Pass();
-    EXPECT_EQ(AppMode, 1);
-    Pass();
-    EXPECT_EQ(AppMode, 1);
+    // The key is let go while only Left Alt is held: its release is not tested then, so
+    // it is seen in the next pass in which both modifiers are held again.
+    const struct {
+        SDL_Scancode key;
+        int32_t appMode, level;
+    } cases[] = {
+        {SDL_SCANCODE_D, 1, 0},
+        {SDL_SCANCODE_PAGEUP, 0, 1},
+        {SDL_SCANCODE_PAGEDOWN, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SetStartValues();
+        const char* name = SDL_GetScancodeName(c.key);
+        Key(SDL_SCANCODE_LALT, true);
+        Key(SDL_SCANCODE_LCTRL, true);
+        Key(c.key, true);
+        Pass();
+        Key(SDL_SCANCODE_LCTRL, false);
+        Pass();
+        Key(c.key, false);
+        Pass();
+        Pass();
+        EXPECT_EQ(AppMode, 0) << name;
+        EXPECT_EQ(RequestedLevel, 0) << name;
+        Key(SDL_SCANCODE_LCTRL, true);  // both held again: the release is seen now
+        Pass();
+        EXPECT_EQ(AppMode, c.appMode) << name;
+        EXPECT_EQ(RequestedLevel, c.level) << name;
+        Pass();  // and only once
+        EXPECT_EQ(AppMode, c.appMode) << name;
+        EXPECT_EQ(RequestedLevel, c.level) << name;
+        Key(SDL_SCANCODE_LALT, false);
+        Key(SDL_SCANCODE_LCTRL, false);
+        Pass();
+    }
 }
 
 TEST_F(InputKeys, OverviewAndPauseBlockEachOther) {
