@@ -1,17 +1,25 @@
 // The collision broad phase changes nothing: seeded worlds of every kind of object run
-// for 1,000 frames with the plain scan and with the broad phase and must end in the same
-// object table, field for field, with the same random draws. The worlds also drive the
-// broad phase through its less common paths: boxes of many sizes (several grid levels),
-// shots placed far from where they were filed, objects that flicker or come into the
-// screen in the middle of a pass, a view scrolled so far between passes that a whole crowd
-// enters at once (more boxes outside their cells than the overflow list may hold), and
-// objects whose predicted box lies far outside the world.
+// with the plain scan and with the broad phase and must agree after every frame's pass,
+// field for field, and end with the same random draws. The worlds also drive the broad
+// phase through its less common paths: boxes of many sizes (several grid levels), empty,
+// inverted, half-pixel and million-pixel boxes, boxes reaching in from billions of pixels
+// away, frames that grow a box past its level in the middle of a pass, shots placed far
+// from where they were filed, objects that flicker or come into the screen in the middle
+// of a pass, a view scrolled so far between passes that a whole crowd enters at once
+// (more boxes outside their cells than the overflow list may hold), a view that visits a
+// crowd at the edge of the integer range, objects whose predicted box lies far outside
+// the world, and a level load that lists other objects in the same number. Every frame
+// ends as the world frame ends it, and now and then one is paused.
 #include "test_sim_world.h"
 
+#include "OBJDRAW.h"
 #include "pf_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -24,11 +32,19 @@ struct WorldConfig {
     int32_t objects;
     float extent;  // objects are spread over [-extent/8, extent] on both axes
     const char* what;
+    int32_t frames = 1000;
     float scrollJump = 0;  // every 50 frames the view jumps this far, back and forth
     bool farSeers = false;  // two objects stand still predicting a step far outside the world
+    bool farView = false;   // every 60 frames the view spends 5 frames at a crowd near (2.1e9, -3e9)
+    bool tiny = false;      // boxes of a few pixels: the smallest cells and slack, which a step crosses
 };
 
 void PrintTo(const WorldConfig& c, std::ostream* os) { *os << c.what << " world, seed " << c.seed; }
+
+// Touch transparencies that mark the objects whose hits a run counts.
+constexpr int32_t OddTouch = 91;    // odd-sized and far-reaching boxes
+constexpr int32_t GrowerTouch = 92;  // boxes whose frames make them 3000 pixels long
+constexpr int32_t FarTouch = 93;     // the crowd at the edge of the integer range
 
 void BuildWorld(const WorldConfig& config, const TempDir& dir) {
     FreshWorld(config.objects);
@@ -47,14 +63,25 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
     auto coord = [&]() { return std::floor(uni(-config.extent / 8, config.extent) * 2) / 2; };
     auto size = [&]() {
         const float sizes[] = {6, 8, 16, 24, 31.5f, 32, 48, 0.5f};
-        return sizes[pick(8)];
+        const float tinySizes[] = {1, 2, 4, 4, 8, 8, 16, 0.5f};
+        return (config.tiny ? tinySizes : sizes)[pick(8)];
+    };
+    auto oddSize = [&]() {
+        const float sizes[] = {0, -8, -30.5f, 0.5f, 31.5f, 12, 1e6f};
+        return sizes[pick(7)];
+    };
+    auto far = [&]() {
+        const float coords[] = {3e9f, -3e9f, 2e9f, -2e9f};
+        return coords[pick(4)];
     };
     auto sign = [&]() { return static_cast<float>(pick(3) - 1); };
     const char* transports[] = {"WALKDOWN", "WALKUP", "WALKLEFT", "WALKRIGHT"};
 
     for (int32_t i = 0; i < config.objects; ++i) {
-        int kind = (i == 5 || i == 150) ? 100 : pick(15);
+        int kind = (i == 5 || i == 150) ? 100 : pick(19);
         if (config.farSeers && (i == 7 || i == 77)) kind = 101;
+        if (i == 9 || i == 40) kind = 102;
+        if (config.farView && i >= config.objects - 8) kind = 103;
         WorldObject& o = Place(i, "WALL", coord(), coord(), size(), size());
         o.worldFTileVELO = 0;  // walls and other fixtures do not run the collision pass
         o.TransparencyStart = 255;
@@ -151,6 +178,61 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
                 o.worldFTileLifeTime = o.worldFTileIDString == "WATERPIXEL" ? 4 + pick(6) : 0;
                 o.worldFTileTimerMS = 30;
                 break;
+            case 15:
+            case 16: {  // empty, inverted, half-pixel and million-pixel boxes, some far away
+                o.worldFTileIDString = kind == 15 ? "ODDWALL" : "ODDMOVER";
+                mover = kind == 16;
+                o.worldFTileTouchTransparency = OddTouch;
+                o.Width = oddSize();
+                o.Height = oddSize();
+                // A million pixels on one axis only, running either way from inside the
+                // world, so the strip blocks a band instead of the whole world.
+                if (o.Width == 1e6f) {
+                    if (o.Height == 1e6f) o.Height = 8;
+                    if (pick(2)) o.MapX -= 1e6f;
+                } else if (o.Height == 1e6f && pick(2)) {
+                    o.MapY -= 1e6f;
+                }
+                if (pick(5) == 0) {
+                    const float where = far();
+                    (pick(2) ? o.MapX : o.MapY) = where;
+                }
+                break;
+            }
+            case 17:  // a default animation that makes it 3000 pixels long every other step
+                o.worldFTileIDString = "GROWER";
+                mover = true;
+                o.worldFTileTouchTransparency = GrowerTouch;
+                o.animContainer = "GROW";
+                o.animAutoPlay = 1;
+                o.animTimer = 16 * (1 + pick(3));
+                o.AnimFramesDefault = 2;
+                o.DefaultSprites[1] = o.DefaultSprites[2] = frames[pick(5)];
+                o.DefaultWidths[1] = o.DefaultHeights[1] = 4;
+                if (pick(2)) {
+                    o.DefaultWidths[2] = 3000;
+                    o.DefaultHeights[2] = 4;
+                } else {
+                    o.DefaultWidths[2] = 4;
+                    o.DefaultHeights[2] = 3000;
+                }
+                break;
+            case 18:  // movement logic whose second frame on each axis is 3000 pixels long
+                o.worldFTileIDString = "STRETCHER";
+                mover = true;
+                o.worldFTileTouchTransparency = GrowerTouch;
+                o.worldFTileUseMoveLogic = 1;
+                o.animContainer = "STRETCH";
+                o.animTimer = 16 * (1 + pick(3));
+                o.AnimFrame = 1;
+                o.AnimFramesRight = o.AnimFramesLeft = o.AnimFramesUp = o.AnimFramesDown = 2;
+                for (int f = 1; f <= 2; ++f) {
+                    o.RightSprites[f] = o.LeftSprites[f] = o.UpSprites[f] = o.DownSprites[f] = frames[f];
+                    o.RightWidths[f] = o.LeftWidths[f] = f == 2 ? 3000 : 4;
+                    o.RightHeights[f] = o.LeftHeights[f] = o.UpWidths[f] = o.DownWidths[f] = 4;
+                    o.UpHeights[f] = o.DownHeights[f] = f == 2 ? 3000 : 4;
+                }
+                break;
             case 100:
                 o.worldFTileIDString = "PLAYER";
                 mover = true;
@@ -163,6 +245,29 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
                 o.MapX = 100;
                 o.MapY = 100;
                 break;
+            case 102:  // stands billions of pixels off and reaches into the world on one axis
+                o.worldFTileIDString = "REACHER";
+                o.worldFTileTouchTransparency = OddTouch;
+                if (i == 9) {
+                    o.MapX = pick(2) ? -3e9f : -2e9f;
+                    o.Width = -o.MapX + coord();
+                } else {
+                    o.MapY = pick(2) ? -3e9f : -2e9f;
+                    o.Height = -o.MapY + coord();
+                }
+                break;
+            case 103: {  // a crowd where floats step by 128 and 256 pixels and y saturates
+                const int32_t j = i - (config.objects - 8);
+                o.worldFTileIDString = "FARAWAY";
+                o.worldFTileTouchTransparency = FarTouch;
+                o.MapX = 2.1e9f + 128.0f * static_cast<float>(j % 4);
+                o.MapY = -3e9f + 256.0f * static_cast<float>(j / 4);
+                o.Width = o.Height = 300;
+                mover = j < 6;
+                if (j == 6) o.Width = 1e6f;
+                if (j == 7) o.Width = o.Height = 0;
+                break;
+            }
         }
         if (kind == 101) {
             o.worldFTileMoveH = 1;
@@ -177,7 +282,7 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.VeloY = uni(0.5f, 4.0f);
             o.worldFTileVELO = 1;
             // Some movers neither run the pass nor can be hit.
-            if (kind != 5 && pick(5) == 0) listed = false;
+            if (kind != 5 && kind < 15 && pick(5) == 0) listed = false;
         }
         if (listed) List(i);
         // A listed wall whose collision was switched off afterwards.
@@ -202,20 +307,47 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
     }
 }
 
+// A level load between two frames, as the loader writes the list: as many entries as
+// before, but other objects in another order, each switched to collide. Nothing tells
+// the broad phase.
+void ReloadCollisionList(std::mt19937& rng) {
+    std::vector<int32_t> indices(Objects.size());
+    std::iota(indices.begin(), indices.end(), 0);
+    std::shuffle(indices.begin(), indices.end(), rng);
+    for (int32_t p = 0; p < CollisionCount; ++p) {
+        const int32_t k = indices[static_cast<size_t>(p)];
+        Objects[static_cast<size_t>(k)].worldFTileCollision = 1;
+        CollisionList[static_cast<size_t>(p)] = k;
+    }
+}
+
+// The end of the world frame after drawing, as WorldFrame runs it.
+void PresentAll() {
+    for (int32_t i = 0; i <= LastObjectIndex; ++i) {
+        PresentObject(i);
+        if (Paused == 0) CountDownLifeTime(i);
+    }
+}
+
 struct RunResult {
-    std::vector<WorldObject> objects;
+    std::vector<WorldObject> objects;  // after the last frame, or after the pass it stopped at
     float offsetX = 0, offsetY = 0;
     int32_t nextDraw = 0;
     int64_t contacts = 0, shots = 0, hidden = 0, offScreen = 0;
+    int64_t oddHits = 0, grownHits = 0, farHits = 0;
 };
 
-RunResult RunWorld(const WorldConfig& config, int8_t broad) {
+// Runs a world, calling afterPass(frame) after every frame's pass (or paused frame);
+// the run stops there when it returns false.
+RunResult RunWorld(const WorldConfig& config, int8_t broad, const std::function<bool(int32_t)>& afterPass) {
     TempDir dir;
     PfRandomSeed(config.seed);
     BuildWorld(config, dir);
     UseBroadPhase = broad;
+    std::mt19937 loader(config.seed + 1);
+    float nearX = 0, nearY = 0;
     RunResult result;
-    for (int32_t frame = 0; frame < 1000; ++frame) {
+    for (int32_t frame = 0; frame < config.frames; ++frame) {
         const int32_t phase = (frame / 40) % 5;
         PfDoubleSetKey(0xCD, phase == 0 || phase == 4);
         PfDoubleSetKey(0xCB, phase == 1 || phase == 4);
@@ -225,15 +357,33 @@ RunResult RunWorld(const WorldConfig& config, int8_t broad) {
         PfDoubleAdvanceClock(16);
         if (config.scrollJump != 0 && frame % 50 == 49)
             MatrixOffsetX += (frame / 50 % 2 == 0 ? -1.0f : 1.0f) * config.scrollJump;
-        Pass();
+        if (config.farView && frame % 60 == 30) {
+            nearX = MatrixOffsetX;
+            nearY = MatrixOffsetY;
+            MatrixOffsetX = -2.1e9f;
+            MatrixOffsetY = 3e9f;
+        } else if (config.farView && frame % 60 == 35) {
+            MatrixOffsetX = nearX;
+            MatrixOffsetY = nearY;
+        }
+        if (frame == config.frames / 2) ReloadCollisionList(loader);
+        Paused = frame % 89 == 88 ? 1 : 0;
+        if (Paused == 0) Pass();
         for (const WorldObject& o : Objects) {
             result.contacts += (o.CanMoveH == 0) + (o.CanMoveV == 0);
             result.shots += o.HasLiveShot != 0;
             result.hidden += o.IsActive == -1;
             result.offScreen += o.IsActive != 0 && o.IsInScreen == 0;
+            const int32_t touch = o.worldFTileTouchTransparency;
+            if (touch == 0 || o.worldFTileTransparency != static_cast<float>(touch)) continue;
+            result.oddHits += touch == OddTouch;
+            result.grownHits += touch == GrowerTouch && std::max(o.Width, o.Height) >= 1000;
+            result.farHits += touch == FarTouch;
         }
-        EndFrame();
+        if (!afterPass(frame)) break;
+        PresentAll();
     }
+    Paused = 0;
     result.objects = Objects;
     result.offsetX = MatrixOffsetX;
     result.offsetY = MatrixOffsetY;
@@ -247,70 +397,193 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// Every numeric field (floats bit for bit) and every text of two records.
+// Every field of a record: the frame tables, which the simulation only reads, the
+// numbers it keeps, compared bit for bit, and the texts.
+#define SIM_FRAME_TABLES(X)                                                                                          \
+    X(DefaultImages) X(RightImages) X(LeftImages) X(UpImages) X(DownImages) X(DefaultSprites) X(RightSprites)        \
+    X(LeftSprites) X(UpSprites) X(DownSprites) X(RightWidths) X(RightHeights) X(LeftWidths) X(LeftHeights)           \
+    X(UpWidths) X(UpHeights) X(DownWidths) X(DownHeights) X(DefaultHeights) X(DefaultWidths)
+#define SIM_NUMBERS(X)                                                                                               \
+    X(CurrentSprite) X(IsFullyInScreen) X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft)       \
+    X(AnimFramesUp) X(AnimFramesDown) X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX) X(MapY)  \
+    X(worldFTileCollision) X(Width) X(Height) X(worldFTileRotate) X(worldFTileTransparency) X(TransparencyStart)     \
+    X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch) X(Angle) X(worldFTileVELO) X(VeloY)        \
+    X(VeloX) X(IsActive) X(worldFTileFollowObject) X(worldFTileMoveH) X(worldFTileMoveV) X(worldFTileUseMoveLogic)   \
+    X(worldFTileUseKeyboard) X(worldFTileUseJoyStick) X(worldFTileTouchRotate) X(worldFTileTransport)                \
+    X(worldFTileFadeIn) X(worldFTileFadeInStep) X(worldFTileFlire) X(CanMoveH) X(CanMoveV) X(worldFTileRandomMove)   \
+    X(worldFTileLifeTime) X(worldFTileTimerMS) X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot)              \
+    X(OwnerIndex) X(AI) X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration) X(SoundStartTime)             \
+    X(worldFTileSoundVolume) X(IsInScreen)
+#define SIM_TEXTS(X)                                                                                                 \
+    X(ObjectFile) X(animContainer) X(worldFTileFollow) X(worldFTileIDString) X(useWeapon) X(postEFFECT)              \
+    X(worldFTileMirrorAt) X(worldFTileSoundFile)
+
 std::string Differences(const WorldObject& a, const WorldObject& b) {
     std::ostringstream out;
-#define SIM_FIELD(f) \
+#define SIM_NUMBER(f) \
     if (!SameBits(a.f, b.f)) out << " " #f;
-    SIM_FIELD(CurrentSprite) SIM_FIELD(DefaultImages) SIM_FIELD(RightImages) SIM_FIELD(LeftImages)
-    SIM_FIELD(UpImages) SIM_FIELD(DownImages) SIM_FIELD(DefaultSprites) SIM_FIELD(RightSprites)
-    SIM_FIELD(LeftSprites) SIM_FIELD(UpSprites) SIM_FIELD(DownSprites) SIM_FIELD(RightWidths)
-    SIM_FIELD(RightHeights) SIM_FIELD(LeftWidths) SIM_FIELD(LeftHeights) SIM_FIELD(UpWidths)
-    SIM_FIELD(UpHeights) SIM_FIELD(DownWidths) SIM_FIELD(DownHeights) SIM_FIELD(DefaultHeights)
-    SIM_FIELD(DefaultWidths) SIM_FIELD(IsFullyInScreen) SIM_FIELD(AnimFrame) SIM_FIELD(AnimFramesDefault)
-    SIM_FIELD(AnimFramesRight) SIM_FIELD(AnimFramesLeft) SIM_FIELD(AnimFramesUp) SIM_FIELD(AnimFramesDown)
-    SIM_FIELD(MaxAnimFrames) SIM_FIELD(AnimLastStep) SIM_FIELD(animTimer) SIM_FIELD(animAutoPlay)
-    SIM_FIELD(MapX) SIM_FIELD(MapY) SIM_FIELD(worldFTileCollision) SIM_FIELD(Width) SIM_FIELD(Height)
-    SIM_FIELD(worldFTileRotate) SIM_FIELD(worldFTileTransparency) SIM_FIELD(TransparencyStart)
-    SIM_FIELD(worldFTileTouchTransparency) SIM_FIELD(worldFTilePlayerID) SIM_FIELD(worldFStretch)
-    SIM_FIELD(Angle) SIM_FIELD(worldFTileVELO) SIM_FIELD(VeloY) SIM_FIELD(VeloX) SIM_FIELD(IsActive)
-    SIM_FIELD(worldFTileFollowObject) SIM_FIELD(worldFTileMoveH) SIM_FIELD(worldFTileMoveV)
-    SIM_FIELD(worldFTileUseMoveLogic) SIM_FIELD(worldFTileUseKeyboard) SIM_FIELD(worldFTileUseJoyStick)
-    SIM_FIELD(worldFTileTouchRotate) SIM_FIELD(worldFTileTransport) SIM_FIELD(worldFTileFadeIn)
-    SIM_FIELD(worldFTileFadeInStep) SIM_FIELD(worldFTileFlire) SIM_FIELD(CanMoveH) SIM_FIELD(CanMoveV)
-    SIM_FIELD(worldFTileRandomMove) SIM_FIELD(worldFTileLifeTime) SIM_FIELD(worldFTileTimerMS)
-    SIM_FIELD(LifeTimeStamp) SIM_FIELD(worldFTileHideOnStart) SIM_FIELD(HasLiveShot) SIM_FIELD(OwnerIndex)
-    SIM_FIELD(AI) SIM_FIELD(worldFTileIsMirror) SIM_FIELD(SoundIndex) SIM_FIELD(worldFTileSoundDuration)
-    SIM_FIELD(SoundStartTime) SIM_FIELD(worldFTileSoundVolume) SIM_FIELD(IsInScreen)
-#undef SIM_FIELD
 #define SIM_TEXT(f) \
     if (a.f != b.f) out << " " #f;
-    SIM_TEXT(ObjectFile) SIM_TEXT(animContainer) SIM_TEXT(worldFTileFollow) SIM_TEXT(worldFTileIDString)
-    SIM_TEXT(useWeapon) SIM_TEXT(postEFFECT) SIM_TEXT(worldFTileMirrorAt) SIM_TEXT(worldFTileSoundFile)
+    SIM_FRAME_TABLES(SIM_NUMBER)
+    SIM_NUMBERS(SIM_NUMBER)
+    SIM_TEXTS(SIM_TEXT)
+#undef SIM_NUMBER
 #undef SIM_TEXT
     return out.str();
 }
 
+// A digest of the fields that a frame can change, so that a run can be checked against
+// another after every frame without keeping a thousand tables (the frame tables are
+// compared at the end). The numbers are gathered into one block and mixed on four lanes.
+class Digest {
+public:
+    explicit Digest(const WorldObject& o) {
+#define SIM_SIZE(f) +sizeof(WorldObject::f)
+        unsigned char numbers[0 SIM_NUMBERS(SIM_SIZE)];
+#undef SIM_SIZE
+        size_t at = 0;
+#define SIM_NUMBER(f)                              \
+    std::memcpy(numbers + at, &o.f, sizeof o.f); \
+    at += sizeof o.f;
+        SIM_NUMBERS(SIM_NUMBER)
+#undef SIM_NUMBER
+        Add(numbers, at);
+#define SIM_TEXT(f) Add(o.f.data(), o.f.size());
+        SIM_TEXTS(SIM_TEXT)
+#undef SIM_TEXT
+    }
+    Digest(float x, float y) {
+        Add(&x, sizeof x);
+        Add(&y, sizeof y);
+    }
+    uint64_t Value() const { return Mix(lanes_[0] ^ Mix(lanes_[1] ^ Mix(lanes_[2] ^ Mix(lanes_[3])))); }
+
+private:
+    static uint64_t Mix(uint64_t h) {
+        h *= 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 31);
+    }
+    void Add(const void* data, size_t size) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        // The length goes in too, so that texts next to each other cannot trade characters.
+        lanes_[3] = Mix(lanes_[3] ^ size);
+        size_t at = 0;
+        for (; at + 32 <= size; at += 32) {
+            uint64_t w[4];
+            std::memcpy(w, p + at, sizeof w);
+            for (size_t l = 0; l < 4; ++l) lanes_[l] = Mix(lanes_[l] ^ w[l]);
+        }
+        for (; at < size; ++at) lanes_[at % 4] = Mix(lanes_[at % 4] ^ p[at]);
+    }
+    uint64_t lanes_[4] = {1, 2, 3, 4};
+};
+
+// Runs a world with the plain scan, then with the broad phase, checking the table and
+// the view after every frame's pass against the plain run's (the end of a frame shows
+// in the next pass and in the final table), and reports the first frame that differs.
+// Returns the plain run.
+RunResult RunBothAndCompare(const WorldConfig& config) {
+    const size_t n = static_cast<size_t>(config.objects) + 1;  // the objects and the view
+    auto digests = [](uint64_t* out) {
+        for (const WorldObject& o : Objects) *out++ = Digest(o).Value();
+        *out = Digest(MatrixOffsetX, MatrixOffsetY).Value();
+    };
+    std::vector<uint64_t> plainDigests(n * static_cast<size_t>(config.frames));
+    const RunResult plain = RunWorld(config, 0, [&](int32_t frame) {
+        digests(&plainDigests[n * static_cast<size_t>(frame)]);
+        return true;
+    });
+    int32_t parted = -1;
+    std::vector<uint64_t> now(n);
+    const RunResult broad = RunWorld(config, 1, [&](int32_t frame) {
+        digests(now.data());
+        if (std::equal(now.begin(), now.end(), plainDigests.begin() + static_cast<ptrdiff_t>(n * frame))) return true;
+        parted = frame;
+        return false;
+    });
+    if (parted >= 0) {
+        const RunResult plainThen = RunWorld(config, 0, [&](int32_t frame) { return frame < parted; });
+        std::ostringstream out;
+        out << "seed " << config.seed << ": the runs part in frame " << parted;
+        if (!SameBits(plainThen.offsetX, broad.offsetX) || !SameBits(plainThen.offsetY, broad.offsetY))
+            out << "\n  the view differs";
+        int shown = 0;
+        for (size_t i = 0; i < plainThen.objects.size() && shown < 5; ++i) {
+            const std::string diff = Differences(plainThen.objects[i], broad.objects[i]);
+            if (!diff.empty()) {
+                out << "\n  object " << i << " (" << plainThen.objects[i].worldFTileIDString << ") differs in" << diff;
+                ++shown;
+            }
+        }
+        ADD_FAILURE() << out.str();
+        return plain;
+    }
+
+    EXPECT_EQ(plain.contacts, broad.contacts) << "seed " << config.seed;
+    EXPECT_EQ(plain.nextDraw, broad.nextDraw) << "seed " << config.seed << ": the random draws differ";
+    EXPECT_TRUE(SameBits(plain.offsetX, broad.offsetX) && SameBits(plain.offsetY, broad.offsetY));
+    int differing = 0;
+    for (size_t i = 0; i < plain.objects.size(); ++i) {
+        const std::string diff = Differences(plain.objects[i], broad.objects[i]);
+        if (!diff.empty() && ++differing <= 5)
+            ADD_FAILURE() << "seed " << config.seed << ": object " << i << " differs at the end in" << diff;
+    }
+    EXPECT_EQ(differing, 0);
+    return plain;
+}
+
 struct SimBroadPhaseDifferential : ::testing::TestWithParam<WorldConfig> {};
 
-TEST_P(SimBroadPhaseDifferential, SameTableAfterAThousandFrames) {
-    const WorldConfig& config = GetParam();
-    const RunResult plain = RunWorld(config, 0);
-    const RunResult broad = RunWorld(config, 1);
-
+TEST_P(SimBroadPhaseDifferential, SameTableAfterEveryFrameOfAThousand) {
+    const RunResult plain = RunBothAndCompare(GetParam());
     // The world must really exercise the pass: contacts, shots, flicker, leaving the screen.
     EXPECT_GT(plain.contacts, 1000);
     EXPECT_GT(plain.shots, 100);
     EXPECT_GT(plain.hidden, 100);
     EXPECT_GT(plain.offScreen, 100);
-
-    EXPECT_EQ(plain.contacts, broad.contacts);
-    EXPECT_EQ(plain.nextDraw, broad.nextDraw) << "the random draws differ";
-    EXPECT_TRUE(SameBits(plain.offsetX, broad.offsetX) && SameBits(plain.offsetY, broad.offsetY));
-    ASSERT_EQ(plain.objects.size(), broad.objects.size());
-    int differing = 0;
-    for (size_t i = 0; i < plain.objects.size(); ++i) {
-        const std::string diff = Differences(plain.objects[i], broad.objects[i]);
-        if (!diff.empty() && ++differing <= 5) ADD_FAILURE() << "object " << i << " differs in" << diff;
+    EXPECT_GT(plain.oddHits, 10);
+    EXPECT_GT(plain.grownHits, 10);
+    if (GetParam().farView) {
+        EXPECT_GT(plain.farHits, 10);
     }
-    EXPECT_EQ(differing, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Worlds, SimBroadPhaseDifferential,
     ::testing::Values(WorldConfig{11, 320, 1400, "Spread"}, WorldConfig{2024, 300, 1000, "Medium"},
-                      WorldConfig{7, 250, 500, "Crowded"}, WorldConfig{99, 400, 2400, "Scrolled", 900, true}),
+                      WorldConfig{7, 250, 500, "Crowded"},
+                      WorldConfig{100, 400, 2400, "Scrolled", 1000, 900, true, true}),
     [](const ::testing::TestParamInfo<WorldConfig>& info) { return std::string(info.param.what); });
+
+// Many small worlds of every make-up, a couple of hundred frames each: more layouts,
+// more level loads and more first frames than the large worlds give.
+TEST(SimBroadPhase, SeededSmallWorldsAgreeAfterEveryFrame) {
+    RunResult total;
+    for (uint32_t s = 1; s <= 30; ++s) {
+        WorldConfig config{1000 + s, 60 + static_cast<int32_t>(s * 37 % 100),
+                           300 + static_cast<float>(s * 53 % 1300), "Seeded", 200};
+        config.scrollJump = s % 3 == 0 ? 700 : 0;
+        config.farSeers = s % 2 == 0;
+        config.farView = s % 4 == 1;
+        config.tiny = s % 3 == 2;
+        if (config.tiny) config.extent /= 6;
+        const RunResult plain = RunBothAndCompare(config);
+        total.contacts += plain.contacts;
+        total.shots += plain.shots;
+        total.hidden += plain.hidden;
+        total.offScreen += plain.offScreen;
+        total.oddHits += plain.oddHits;
+        total.grownHits += plain.grownHits;
+        total.farHits += plain.farHits;
+    }
+    EXPECT_GT(total.contacts, 10000);
+    EXPECT_GT(total.shots, 1000);
+    EXPECT_GT(total.hidden, 1000);
+    EXPECT_GT(total.offScreen, 1000);
+    EXPECT_GT(total.oddHits, 100);
+    EXPECT_GT(total.grownHits, 100);
+    EXPECT_GT(total.farHits, 10);
+}
 
 // The grids must follow changes made between passes and from outside an update: a wall
 // moved into the way between frames, and a table replaced by the next test case.
@@ -350,38 +623,50 @@ TEST(SimBroadPhase, ChangesBetweenPassesAreSeen) {
 
 // During a pass a box that moves stays filed in its cell while it stays within a margin
 // around it. A box that has just strayed over the cell's edge, one way or the other, must
-// still be found by a mover next to it: 16-pixel boxes give 32-pixel cells, and a 32-pixel
-// box steps 4 pixels across a cell boundary before a later mover reaches it.
+// still be found by a mover next to it: 16-pixel boxes give 32-pixel cells (a quarter
+// cell of margin), and a 32-pixel box steps across a cell boundary, on either axis,
+// before a later mover reaches it. Strays to the very end of the margin, met by a single
+// pixel of overlap, pin both ends of the range a query reads.
 TEST(SimBroadPhase, BoxesThatStrayOverTheirCellsEdgeAreStillFound) {
     struct Case {
         const char* what;
-        float strayFrom, step;  // the stray's x and its step
-        float moverX;           // the mover's x: just past the stray's new edge
+        float strayFrom, step;  // the stray's place on the axis and its step
+        float moverAt;          // the mover's place on the axis: just past the stray's new edge
     };
     const Case cases[] = {
         {"to the right", 56, 4, 95},  // filed at 60 in the cell [32, 64), moves on to 64
         {"to the left", 102, -4, 80},  // filed at 98 in the cell [96, 128), moves on to 94
+        {"to the right, to the end of the margin", 55, 8, 102},  // filed at 63, on to 71
+        {"to the left, to the end of the margin", 104, -8, 73},  // filed at 96, on to 88
     };
     for (const Case& c : cases) {
-        for (int8_t broad : {0, 1}) {
-            FreshWorld(4);
-            Place(0, "WALL", 0, 100, 16, 16).worldFTileVELO = 0;
-            WorldObject& stray = Place(1, "BUG", c.strayFrom, 100, 32, 32);
-            stray.worldFTileMoveH = 1;
-            stray.VeloX = c.step;
-            stray.worldFTileRandomMove = -1;
-            WorldObject& mover = Place(2, "BUG", c.moverX, 100, 16, 16);
-            mover.worldFTileMoveV = 1;
-            mover.worldFTileRandomMove = -1;
-            Place(3, "WALL", 300, 300, 16, 16).worldFTileVELO = 0;
-            for (int32_t k = 0; k < 4; ++k) {
-                Objects[static_cast<size_t>(k)].IsInScreen = 1;
-                List(k);
+        for (bool vertical : {false, true}) {
+            for (int8_t broad : {0, 1}) {
+                // Places an object by its coordinates along and across the axis.
+                auto put = [&](int32_t i, const char* id, float along, float across, float size) -> WorldObject& {
+                    return vertical ? Place(i, id, across, along, size, size) : Place(i, id, along, across, size, size);
+                };
+                FreshWorld(4);
+                put(0, "WALL", 0, 100, 16).worldFTileVELO = 0;
+                WorldObject& stray = put(1, "BUG", c.strayFrom, 100, 32);
+                (vertical ? stray.worldFTileMoveV : stray.worldFTileMoveH) = 1;
+                (vertical ? stray.VeloY : stray.VeloX) = c.step;
+                stray.worldFTileRandomMove = -1;
+                WorldObject& mover = put(2, "BUG", c.moverAt, 100, 16);
+                (vertical ? mover.worldFTileMoveH : mover.worldFTileMoveV) = 1;
+                mover.worldFTileRandomMove = -1;
+                put(3, "WALL", 300, 300, 16).worldFTileVELO = 0;
+                for (int32_t k = 0; k < 4; ++k) {
+                    Objects[static_cast<size_t>(k)].IsInScreen = 1;
+                    List(k);
+                }
+                UseBroadPhase = broad;
+                Pass();
+                const std::string what = std::string(c.what) + (vertical ? ", vertically" : ", horizontally") +
+                                         (broad ? ", broad phase" : ", plain scan");
+                EXPECT_FLOAT_EQ(vertical ? stray.MapY : stray.MapX, c.strayFrom + c.step) << what;
+                EXPECT_EQ(vertical ? mover.CanMoveH : mover.CanMoveV, 0) << what;
             }
-            UseBroadPhase = broad;
-            Pass();
-            EXPECT_FLOAT_EQ(stray.MapX, c.strayFrom + c.step) << c.what;
-            EXPECT_EQ(mover.CanMoveV, 0) << c.what << (broad ? ", broad phase" : ", plain scan");
         }
     }
     UseBroadPhase = 1;
