@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -355,8 +356,8 @@ std::pair<int64_t, int64_t> TrimmedRange(int32_t level, bool vertical) {
         const Span s = SpanOf(b.boxes[p]);
         b.corners.push_back(vertical ? s.y0 : s.x0);
     }
-    const ptrdiff_t n = static_cast<ptrdiff_t>(b.corners.size());
-    const ptrdiff_t skip = std::min<ptrdiff_t>(std::max<ptrdiff_t>(n / 64, 2), n / 4);
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(b.corners.size());
+    const std::ptrdiff_t skip = std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(n / 64, 2), n / 4);
     const auto low = b.corners.begin() + skip, high = b.corners.end() - 1 - skip;
     std::nth_element(b.corners.begin(), low, b.corners.end());
     std::nth_element(low, high, b.corners.end());
