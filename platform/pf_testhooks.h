@@ -10,3 +10,5 @@ void PfClockSetOffsetForTest(int32_t offset);
 // then returns at once. Used by the headless capture tool so runs repeat exactly.
 void PfClockSetManual(int32_t start);
 void PfClockAdvanceManual(int32_t milliseconds);
+// Back to the machine's clock.
+void PfClockSetReal();

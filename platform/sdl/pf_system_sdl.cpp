@@ -120,6 +120,8 @@ void PfClockSetManual(int32_t start) {
 
 void PfClockAdvanceManual(int32_t milliseconds) { g_ClockManualNow += static_cast<uint32_t>(milliseconds); }
 
+void PfClockSetReal() { g_ClockManual = false; }
+
 // Milliseconds since the machine started, counting time spent suspended, cut to 32 bits.
 // Timers in fresh records hold 0, and several rules count on that 0 lying far in the
 // past (a sound starts at once, the first life tick and rate check come in the first

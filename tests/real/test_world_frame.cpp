@@ -8,6 +8,7 @@
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "pf_testhooks.h"
 #include "test_support.h"
 
 #include <SDL.h>
@@ -282,28 +283,28 @@ TEST_F(WorldSoundReal, SoundStartsOncePerDurationWhileOnScreen) {
     Objects[0].worldFTileSoundVolume = 100;
     Objects[0].IsInScreen = 1;
     CurrentLevel = 1;
-    const int32_t start = PfClock();
-    int32_t plays = 0, last = 0;
-    while (!ClockLater(PfClock(), ClockAdd(start, 1100))) {
+    // The engine's clock moves 20 ms a step whatever the machine's load, so when the
+    // sound starts is exact; real time passes too, so the starts reach the mixer apart.
+    const int32_t start = 5000000;
+    PfClockSetManual(start);
+    std::vector<int32_t> starts;
+    for (int32_t step = 0; step <= 55; ++step) {
         PresentObject(0);
-        if (Objects[0].SoundStartTime != last) {
-            last = Objects[0].SoundStartTime;
-            ++plays;
-        }
-        SDL_Delay(2);
+        if (starts.empty() || Objects[0].SoundStartTime != starts.back()) starts.push_back(Objects[0].SoundStartTime);
+        PfClockAdvanceManual(20);
+        SDL_Delay(20);
     }
-    // About every 200 ms: at once, then four or five more in 1.1 s.
-    EXPECT_GE(plays, 5);
-    EXPECT_LE(plays, 6);
+    PfClockSetReal();
+    // At once (a fresh record's start time lies far in the past), then at the first step
+    // strictly more than 200 ms after the last start.
+    const std::vector<int32_t> expected = {start, start + 220, start + 440, start + 660, start + 880, start + 1100};
+    EXPECT_EQ(starts, expected);
     SDL_Delay(100);
+    // Each start is a burst of its own in the mixed sound.
     const std::vector<size_t> bursts = BurstStarts();
-    ASSERT_GE(bursts.size(), 4u);
-    EXPECT_LE(bursts.size(), static_cast<size_t>(plays));
-    for (size_t k = 1; k < bursts.size(); ++k) {
-        // 200 ms is 8820 frames; the driver hands out whole buffers, so allow one.
-        EXPECT_GE(bursts[k] - bursts[k - 1], 8820u - 1024u) << k;
-        EXPECT_LE(bursts[k] - bursts[k - 1], 8820u * 2) << k;
-    }
+    EXPECT_GE(bursts.size(), 4u);
+    EXPECT_LE(bursts.size(), expected.size());
+    for (size_t k = 1; k < bursts.size(); ++k) EXPECT_GE(bursts[k] - bursts[k - 1], 2048u) << k;
 }
 
 TEST_F(WorldSoundReal, NoSoundInLevelsFromOneThousandOrOffScreen) {
