@@ -38,9 +38,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build() {  # build folder, extra cmake options...
   local dir=$1
   shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja "$@"
-  fi
+  # Configured every time (it takes a second), so changed options reach a folder that
+  # was built before.
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
