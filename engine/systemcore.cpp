@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "ENV.h"
 #include "pf_draw2d.h"
@@ -222,7 +223,7 @@ void ReadSystemTexts() {
     std::vector<std::vector<std::string>> pairs;
     if (!ReadLineRecords(SYSTEMTEXT, 2, pairs)) SystemError(ErrorCodeInitInit);
     for (const auto& pair : pairs) {
-        for (int32_t code = 0; code < 8; ++code) {
+        for (int32_t code = 0; code < static_cast<int32_t>(std::size(ErrorTextKeys)); ++code) {
             if (pair[0] == ErrorTextKeys[code]) {
                 ErrorTexts[static_cast<size_t>(code)] = pair[1];
                 break;
