@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "ENV.h"
-#include "IO.h"
-#include "TESSARA.h"
+#include "state.h"
+#include "level_load.h"
+#include "main_loop.h"
 #include "headless.h"
 #include "pf_graphics.h"
 #include "test_support.h"

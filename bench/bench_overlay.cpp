@@ -8,9 +8,9 @@
 // case of the limit). The CPU column is the main thread's own work (building the texts
 // and handing the batch to the renderer); the real time adds the software
 // rasteriser's drawing. Run under SDL_VIDEODRIVER=offscreen.
-#include "DDD_NODE.h"
-#include "ENV.h"
-#include "OUTPUT.h"
+#include "frame.h"
+#include "state.h"
+#include "diagnostics.h"
 #include "headless.h"
 #include "pf_draw2d.h"
 #include "pf_graphics.h"

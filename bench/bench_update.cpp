@@ -5,7 +5,7 @@
 //
 // Arguments: movers, broad phase (0 plain scan, 1 broad phase).
 // Run under SDL_VIDEODRIVER=offscreen.
-#include "ENV.h"
+#include "state.h"
 #include "SGFXCORE.h"
 #include "pf_system.h"
 

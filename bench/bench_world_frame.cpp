@@ -15,8 +15,8 @@
 // makes every frame's drawing actually happen. BM_PlainSdl below draws the same
 // sprites with plain SDL both ways (submitted only, and finished with glFinish) to
 // tell the two apart on the same machine.
-#include "DDD_NODE.h"
-#include "ENV.h"
+#include "frame.h"
+#include "state.h"
 #include "headless.h"
 #include "pf_graphics.h"
 #include "pf_system.h"

@@ -1,4 +1,4 @@
 #define FAULT_MODULE "Main Module"
-#include "TESSARA.h"
+#include "main_loop.h"
 
 int main() { return TessaraMain(); }

@@ -1,15 +1,15 @@
 #define FAULT_MODULE "SGFXCORE"
 #include "SGFXCORE.h"
 
-#include "ACTIONS.h"
-#include "AI.h"
-#include "ENV.h"
+#include "react.h"
+#include "ai_hook.h"
+#include "state.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
-#include "systemcore.h"
-#include "thegame.h"
+#include "numbers.h"
+#include "game_hook.h"
 
 #include <algorithm>
 #include <bit>
@@ -36,8 +36,6 @@ constexpr int32_t KeyUp = 0xC8;
 constexpr int32_t KeyDown = 0xD0;
 
 constexpr float Pi = 3.1415927f;
-
-bool ValidIndex(int32_t i) { return i >= 0 && static_cast<size_t>(i) < Objects.size(); }
 
 // The last index of the live objects that the table really holds.
 int32_t LastIndex() {
@@ -114,7 +112,7 @@ int32_t ListedCount() {
 void TestEntry(int32_t mover, const Box& m, int32_t position) {
     FAULT_MARK();
     const int32_t k = CollisionList[static_cast<size_t>(position)];
-    if (k == mover || !ValidIndex(k)) return;
+    if (k == mover || !ObjectInTable(k)) return;
     const WorldObject& c = Objects[static_cast<size_t>(k)];
     if (!IsCandidate(c)) return;
     const Box b = CandidateBox(c);
@@ -255,7 +253,7 @@ BroadPhase g_Broad;
 
 // Asks for the lines of a record that the candidate test reads, ahead of their use.
 void PrefetchCandidate(int32_t k) {
-    if (!ValidIndex(k)) return;
+    if (!ObjectInTable(k)) return;
     const WorldObject& o = Objects[static_cast<size_t>(k)];
     __builtin_prefetch(&o.MapX);
     __builtin_prefetch(&o.Height);
@@ -304,7 +302,7 @@ void RefreshPosition(int32_t position) {
     const int32_t k = b.listCopy[p];
     const Filed was = b.filed[p];
     GridNode& node = b.nodes[static_cast<size_t>(b.nodeOf[p])];
-    if (!ValidIndex(k) || !IsCandidate(Objects[static_cast<size_t>(k)])) {
+    if (!ObjectInTable(k) || !IsCandidate(Objects[static_cast<size_t>(k)])) {
         if (was == Filed::Home) node.box = NoBox;
         if (was == Filed::Overflow) DropOverflow(position);
         b.filed[p] = Filed::No;
@@ -404,7 +402,7 @@ void Rebuild() {
         // Chains are built from the back so each object's positions run in list order.
         for (int32_t p = count - 1; p >= 0; --p) {
             const int32_t k = b.listCopy[static_cast<size_t>(p)];
-            if (!ValidIndex(k)) continue;
+            if (!ObjectInTable(k)) continue;
             b.nextPosition[static_cast<size_t>(p)] = b.firstPosition[static_cast<size_t>(k)];
             b.firstPosition[static_cast<size_t>(k)] = p;
         }
@@ -427,7 +425,7 @@ void Rebuild() {
         if (p + Ahead < count) PrefetchCandidate(b.listCopy[static_cast<size_t>(p + Ahead)]);
         const int32_t k = b.listCopy[static_cast<size_t>(p)];
         int32_t& sizeClass = b.classes[static_cast<size_t>(p)];
-        if (!ValidIndex(k)) {
+        if (!ObjectInTable(k)) {
             sizeClass = -1;
             continue;
         }
@@ -532,7 +530,7 @@ void SyncAll() { Rebuild(); }
 
 // Asks for the part of a record that an update reads (all that follows the frame tables).
 void PrefetchRecord(int32_t k) {
-    if (!ValidIndex(k)) return;
+    if (!ObjectInTable(k)) return;
     const WorldObject& o = Objects[static_cast<size_t>(k)];
     const char* from = reinterpret_cast<const char*>(&o.IsFullyInScreen);
     const char* to = reinterpret_cast<const char*>(&o.IsInScreen);
@@ -644,7 +642,7 @@ void BroadPhaseNoteChange(int32_t k) {
 
 void UpdateObject(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     const bool broad = UseBroadPhase != 0;
     if (broad) {
         // A pass runs through consecutive indices; anything else starts a new pass, and
@@ -689,7 +687,7 @@ void UpdateObject(int32_t i) {
 
 void RunBehaviours(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (!o.useWeapon.empty()) FireWeapon(i, o.MapX, o.MapY);
     if (o.worldFTileFadeIn != 0.0f) StepFadeIn(i);
@@ -705,7 +703,7 @@ void RunBehaviours(int32_t i) {
 
 void StepDefaultAnimation(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
     StepFrame(o, o.AnimFramesDefault, o.DefaultSprites, o.DefaultWidths, o.DefaultHeights);
@@ -714,11 +712,11 @@ void StepDefaultAnimation(int32_t i) {
 
 void RetireFirefly(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (o.IsInScreen != 0 || o.IsActive == 0 || o.worldFTileIDString != "GREENFIREFLY"sv) return;
     o.IsActive = 0;
-    if (ValidIndex(o.OwnerIndex)) Objects[static_cast<size_t>(o.OwnerIndex)].HasLiveShot = 0;
+    if (ObjectInTable(o.OwnerIndex)) Objects[static_cast<size_t>(o.OwnerIndex)].HasLiveShot = 0;
     o.OwnerIndex = 0;
     if (o.SoundIndex != 0) PfSoundStop(o.SoundIndex);
     BroadPhaseNoteChange(i);
@@ -726,7 +724,7 @@ void RetireFirefly(int32_t i) {
 
 void StepFadeIn(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (o.worldFTileFadeIn > 0.0f) {
         o.worldFTileFadeIn -= o.worldFTileFadeInStep;
@@ -740,7 +738,7 @@ void StepFadeIn(int32_t i) {
 
 void MoveObject(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
 
     if (o.worldFTilePlayerID == 0) {
@@ -792,7 +790,7 @@ void MoveObject(int32_t i) {
 
 void StepX(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     o.MapX = PredictX(o);
     BroadPhaseNoteChange(i);
@@ -800,7 +798,7 @@ void StepX(int32_t i) {
 
 void StepY(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     o.MapY = PredictY(o);
     BroadPhaseNoteChange(i);
@@ -808,7 +806,7 @@ void StepY(int32_t i) {
 
 void StepHorizontalAnimation(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
     const int32_t d = RoundToInt32(o.worldFTileMoveH);
@@ -822,7 +820,7 @@ void StepHorizontalAnimation(int32_t i) {
 
 void StepVerticalAnimation(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
     const int32_t d = RoundToInt32(o.worldFTileMoveV);
@@ -836,7 +834,7 @@ void StepVerticalAnimation(int32_t i) {
 
 void CollideObject(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     // The mover's box is predicted once; a contact that freezes an axis does not move it.
     const Box m = MoverBox(Objects[static_cast<size_t>(i)]);
     if (UseBroadPhase != 0 && g_Broad.synced && g_Broad.updating == i) {
@@ -850,7 +848,7 @@ void CollideObject(int32_t i) {
 void TestContact(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int32_t y2, int32_t w2, int32_t h2,
                  int32_t mover, int32_t other) {
     FAULT_MARK();
-    if (!Overlap({x1, y1, w1, h1}, {x2, y2, w2, h2}) || !ValidIndex(mover)) return;
+    if (!Overlap({x1, y1, w1, h1}, {x2, y2, w2, h2}) || !ObjectInTable(mover)) return;
     WorldObject& m = Objects[static_cast<size_t>(mover)];
     if (m.worldFTileMoveH != 0.0f) m.CanMoveH = 0;
     if (m.worldFTileMoveV != 0.0f) m.CanMoveV = 0;
@@ -863,7 +861,7 @@ void TestContact(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int
 
 void FireWeapon(int32_t shooter, float x, float y) {
     FAULT_MARK();
-    if (!ValidIndex(shooter)) return;
+    if (!ObjectInTable(shooter)) return;
     const WorldObject& s = Objects[static_cast<size_t>(shooter)];
     const int32_t last = LastIndex();
     for (int32_t k = 0; k <= last; ++k) {
@@ -872,17 +870,17 @@ void FireWeapon(int32_t shooter, float x, float y) {
         // The flag read is the one of the object that fired the shooter; for an object
         // never fired that is object 0. An owner outside the table has no flag set.
         const int32_t owner = s.OwnerIndex;
-        if (!ValidIndex(owner) || Objects[static_cast<size_t>(owner)].HasLiveShot == 0) PlaceShot(k, x, y, shooter);
+        if (!ObjectInTable(owner) || Objects[static_cast<size_t>(owner)].HasLiveShot == 0) PlaceShot(k, x, y, shooter);
         return;
     }
 }
 
 void PlaceShot(int32_t shot, float x, float y, int32_t shooter) {
     FAULT_MARK();
-    if (!ValidIndex(shot)) return;
+    if (!ObjectInTable(shot)) return;
     WorldObject& t = Objects[static_cast<size_t>(shot)];
     if (t.worldFTileIDString == "GREENFIREFLY"sv) {
-        if (!ValidIndex(shooter)) return;
+        if (!ObjectInTable(shooter)) return;
         WorldObject& s = Objects[static_cast<size_t>(shooter)];
         RestoreFromSnapshot(shot);
         t.MapX = x + s.Width / 2.0f;
@@ -901,7 +899,7 @@ void PlaceShot(int32_t shot, float x, float y, int32_t shooter) {
 
 void RestoreFromSnapshot(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     const int64_t top = std::min<int64_t>(LastObjectIndex, static_cast<int64_t>(Snapshots.size()) - 1);
     for (int64_t m = 0; m <= top; ++m) {
@@ -932,7 +930,7 @@ void RestoreFromSnapshot(int32_t i) {
 
 void RandomStep(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
 
     if (o.worldFTileIDString == "DEFAULTROTOR"sv) {
@@ -992,7 +990,7 @@ void FollowTarget(const std::string& name, int32_t follower) {
 
 void SteerTowards(int32_t target, int32_t follower) {
     FAULT_MARK();
-    if (!ValidIndex(target) || !ValidIndex(follower)) return;
+    if (!ObjectInTable(target) || !ObjectInTable(follower)) return;
     WorldObject& f = Objects[static_cast<size_t>(follower)];
     if (f.AI != 0) {
         AiDecide(target, follower, 15);
@@ -1018,7 +1016,7 @@ void SteerTowards(int32_t target, int32_t follower) {
 
 void ApplyRotation(int32_t i, float width, float height, float angle) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     o.Angle = o.Angle + o.worldFTileRotate;
     // An empty box has no diagonal to turn about: the corners stay as they are.
@@ -1042,7 +1040,7 @@ void ApplyRotation(int32_t i, float width, float height, float angle) {
 
 void SteerObject(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     if (Objects[static_cast<size_t>(i)].worldFTileUseJoyStick != 0 && JoystickPresent == 1) {
         SteerByJoystick(i);
     } else {
@@ -1052,7 +1050,7 @@ void SteerObject(int32_t i) {
 
 void SteerByKeyboard(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     o.worldFTileMoveH = 0.0f;
     o.worldFTileMoveV = 0.0f;
@@ -1068,7 +1066,7 @@ void SteerByKeyboard(int32_t i) {
 
 void SteerByJoystick(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     o.worldFTileMoveH = static_cast<float>(std::clamp(PfJoyAxisX(), -1, 1));
     o.worldFTileMoveV = static_cast<float>(std::clamp(PfJoyAxisY(), -1, 1));
@@ -1077,7 +1075,7 @@ void SteerByJoystick(int32_t i) {
 
 void ScrollWithPlayer(int32_t i) {
     FAULT_MARK();
-    if (!ValidIndex(i)) return;
+    if (!ObjectInTable(i)) return;
     const WorldObject& o = Objects[static_cast<size_t>(i)];
     if (o.CanMoveH != 0) MatrixOffsetX = MatrixOffsetX - o.worldFTileMoveH * o.VeloX * static_cast<float>(o.CanMoveH);
     if (o.CanMoveV != 0) MatrixOffsetY = MatrixOffsetY - o.worldFTileMoveV * o.VeloY * static_cast<float>(o.CanMoveV);

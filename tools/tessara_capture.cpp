@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "ENV.h"
-#include "TESSARA.h"
+#include "state.h"
+#include "main_loop.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
 #include "pf_testhooks.h"
-#include "systemcore.h"
 
 namespace {
 

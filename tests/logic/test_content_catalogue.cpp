@@ -1,5 +1,5 @@
 // The type and sound catalogues: names cut from listings, binding and object sounds.
-#include "GFXCORE.h"
+#include "catalogue.h"
 
 #include "test_content_fixtures.h"
 

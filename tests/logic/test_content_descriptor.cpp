@@ -1,5 +1,5 @@
 // Descriptor files: key kinds, pairing of lines, and files that are not what they should be.
-#include "DESCRIPTOR.h"
+#include "descriptor.h"
 
 #include <cfloat>
 #include <cstring>

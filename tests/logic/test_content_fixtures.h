@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ENV.h"
-#include "FWORLD.h"
+#include "state.h"
+#include "world_frame.h"
 #include "double/pf_double.h"
 #include "test_support.h"
 

@@ -2,8 +2,8 @@
 // snapshots, level sounds, and level files that are not what they should be.
 #include <cstring>
 
-#include "GFXCORE.h"
-#include "IO.h"
+#include "catalogue.h"
+#include "level_load.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "test_content_fixtures.h"

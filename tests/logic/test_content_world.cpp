@@ -1,11 +1,14 @@
 // Scale factors, grid and map start, animation folders and the loading screen.
 #include <cmath>
 
-#include "ENGINE_INTERNALS.h"
-#include "GFXCORE.h"
-#include "IO.h"
+#include "loading_screen.h"
+#include "catalogue.h"
+#include "level_load.h"
 #include "pf_graphics.h"
 #include "test_content_fixtures.h"
+#include "scale.h"
+#include "grid.h"
+#include "animation_folders.h"
 
 namespace {
 

@@ -6,12 +6,14 @@
 #include <functional>
 #include <stdexcept>
 
-#include "DDD_NODE.h"
-#include "ENV.h"
+#include "frame.h"
+#include "state.h"
 #include "double/pf_double.h"
 #include "pf_files.h"
 #include "pf_system.h"
-#include "systemcore.h"
+#include "errors.h"
+#include "numbers.h"
+#include "configuration.h"
 #include "test_support.h"
 
 namespace {

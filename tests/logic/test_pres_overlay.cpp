@@ -1,7 +1,7 @@
 // The diagnostics overlay on the recording double: the exact texts of the engine lines,
 // where the object blocks go, and which grid areas count as on the screen.
-#include "ENV.h"
-#include "OUTPUT.h"
+#include "state.h"
+#include "diagnostics.h"
 #include "double/pf_double.h"
 #include "pf_system.h"
 

@@ -1,10 +1,11 @@
 // World frame, object drawing and effects on the recording double: what is drawn where,
 // which screen rectangles are copied, and the timed effects on a scripted clock.
-#include "ENV.h"
-#include "FWORLD.h"
-#include "OBJDRAW.h"
+#include "state.h"
+#include "world_frame.h"
+#include "end_of_frame.h"
+#include "object_draw.h"
 #include "double/pf_double.h"
-#include "gui.h"
+#include "input.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"

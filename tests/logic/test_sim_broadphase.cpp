@@ -12,7 +12,8 @@
 // ends as the world frame ends it, and now and then one is paused.
 #include "test_sim_world.h"
 
-#include "OBJDRAW.h"
+#include "end_of_frame.h"
+#include "object_draw.h"
 #include "pf_input.h"
 
 #include <algorithm>

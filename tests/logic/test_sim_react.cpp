@@ -2,8 +2,8 @@
 // touch effects on the object that was hit.
 #include "test_sim_world.h"
 
-#include "ACTIONS.h"
-#include "OBJDRAW.h"
+#include "react.h"
+#include "object_draw.h"
 
 using namespace simtest;
 

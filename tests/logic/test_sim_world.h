@@ -2,7 +2,7 @@
 // run through UpdateObject, the end-of-frame pass reduced to what the simulation relies
 // on, and seeds chosen so the random draws come out as a case needs.
 #pragma once
-#include "ENV.h"
+#include "state.h"
 #include "SGFXCORE.h"
 #include "double/pf_double.h"
 #include "pf_graphics.h"

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ENV.h"
-#include "TESSARA.h"
+#include "state.h"
+#include "main_loop.h"
 #include "headless.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
 #include "pf_testhooks.h"
-#include "systemcore.h"
+#include "numbers.h"
 #include "test_support.h"
 
 namespace {

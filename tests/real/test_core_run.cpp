@@ -7,14 +7,15 @@
 
 #include <cstdlib>
 
-#include "ENV.h"
-#include "TESSARA.h"
+#include "state.h"
+#include "main_loop.h"
 #include "headless.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
-#include "systemcore.h"
+#include "errors.h"
+#include "configuration.h"
 #include "test_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The user's keys and mouse through the real input service: SDL key and motion events
 // are pushed into SDL's queue and each pass reads them with ReadInput, as the main
 // loop does.
-#include "ENV.h"
-#include "gui.h"
+#include "state.h"
+#include "input.h"
 #include "headless.h"
 #include "pf_graphics.h"
 #include "pf_input.h"

@@ -1,8 +1,8 @@
 // The diagnostics overlay drawn by the output stage on the real backend and read back:
 // grid outlines, green figures, and nothing but the mouse dot while it is off.
-#include "DDD_NODE.h"
-#include "ENV.h"
-#include "OUTPUT.h"
+#include "frame.h"
+#include "state.h"
+#include "diagnostics.h"
 #include "headless.h"
 #include "headless_checks.h"
 #include "pf_graphics.h"

@@ -1,9 +1,9 @@
 // The world frame on the real backend, drawn headless and read back: opacity,
 // blending from postEFFECT, stretched pictures, the picture-in-picture thumbnail and
 // the mirror copies; and object sounds found in the disk-audio output.
-#include "ENV.h"
-#include "FWORLD.h"
-#include "OBJDRAW.h"
+#include "state.h"
+#include "world_frame.h"
+#include "object_draw.h"
 #include "headless.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"

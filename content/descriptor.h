@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ENV.h"
+#include "state.h"
 
 // Reads GFX + TypeNames[t] + ".dll" into Descriptors[t]; a missing file leaves it zeroed.
 void ReadDescriptor(int32_t t);

@@ -1,8 +1,8 @@
 #define FAULT_MODULE "GFXCORE"
-#include "GFXCORE.h"
+#include "catalogue.h"
 
-#include "DESCRIPTOR.h"
-#include "ENV.h"
+#include "descriptor.h"
+#include "state.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
@@ -55,7 +55,7 @@ void BuildSoundCatalogue() {
 
 bool BindObjectToType(const std::string& name, int32_t object) {
     FAULT_MARK();
-    if (object < 0 || static_cast<size_t>(object) >= Objects.size()) return false;
+    if (!ObjectInTable(object)) return false;
     WorldObject& o = Objects[static_cast<size_t>(object)];
     for (int32_t t = 0; t <= LastTypeIndex; ++t) {
         const size_t i = static_cast<size_t>(t);
@@ -74,7 +74,7 @@ bool BindObjectToType(const std::string& name, int32_t object) {
 
 void LoadObjectSound(int32_t object) {
     FAULT_MARK();
-    if (object < 0 || static_cast<size_t>(object) >= Objects.size()) return;
+    if (!ObjectInTable(object)) return;
     WorldObject& o = Objects[static_cast<size_t>(object)];
     for (int32_t k = 0; k <= LastSoundIndex && k < static_cast<int32_t>(Sounds.size()); ++k) {
         if (Sounds[static_cast<size_t>(k)].SoundName != o.worldFTileSoundFile) continue;

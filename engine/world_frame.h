@@ -5,5 +5,3 @@
 
 int32_t SizeWorldArrays();
 int32_t WorldFrame();
-int32_t DrawPip();
-int32_t SmoothScreen();

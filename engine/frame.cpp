@@ -1,13 +1,13 @@
 #define FAULT_MODULE "DDD_NODE"
-#include "DDD_NODE.h"
+#include "frame.h"
 
-#include "ENV.h"
-#include "FWORLD.h"
-#include "OUTPUT.h"
+#include "state.h"
+#include "world_frame.h"
+#include "diagnostics.h"
 #include "pf_draw2d.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
-#include "systemcore.h"
+#include "numbers.h"
 
 void RunFrameNode() {
     FAULT_MARK();

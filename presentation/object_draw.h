@@ -1,4 +1,5 @@
-// Drawing one object and its effects: blending, opacity, mirror copies, sounds, life time.
+// Drawing one object and its effects: blending, opacity, mirror copies and sounds, and
+// the presentation pass that ends its frame.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,4 +10,3 @@ int32_t DrawObject(int32_t object);
 int32_t PresentObject(int32_t object);
 int32_t PlayObjectSound(int32_t object);
 int32_t DrawMirror(int32_t object);
-int32_t CountDownLifeTime(int32_t object);

@@ -324,6 +324,12 @@ extern int8_t QuitRequested;
 
 // ---------------------------------------------------------------------------
 
+// Whether i names a record of the object table.
+inline bool ObjectInTable(int32_t i) { return i >= 0 && static_cast<size_t>(i) < Objects.size(); }
+// Whether a pass over the live objects (0 to LastObjectIndex) reaches i: a last index
+// beyond the table never leads a loop past its end.
+inline bool LiveObjectIndex(int32_t i) { return ObjectInTable(i) && i <= LastObjectIndex; }
+
 // The start-value block: every global above gets its start value, the desktop is
 // queried, CorePath and the two log paths are formed, and every table is created at
 // its start size with all-zero entries. Tests call it to start each case afresh.

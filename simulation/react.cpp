@@ -1,7 +1,7 @@
 #define FAULT_MODULE "ACTIONS"
-#include "ACTIONS.h"
+#include "react.h"
 
-#include "ENV.h"
+#include "state.h"
 #include "SGFXCORE.h"
 #include "pf_system.h"
 
@@ -10,8 +10,6 @@
 using namespace std::string_view_literals;
 
 namespace {
-
-bool ValidIndex(int32_t i) { return i >= 0 && static_cast<size_t>(i) < Objects.size(); }
 
 void Release(WorldObject& m) {
     m.CanMoveH = 1;
@@ -27,7 +25,7 @@ void Reverse(WorldObject& m) {
 
 void ReactToContact(int32_t mover, int32_t other) {
     FAULT_MARK();
-    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
     WorldObject& m = Objects[static_cast<size_t>(mover)];
     WorldObject& o = Objects[static_cast<size_t>(other)];
 
@@ -63,7 +61,7 @@ void ReactToContact(int32_t mover, int32_t other) {
 
 void ReactTransport(int32_t mover, int32_t other) {
     FAULT_MARK();
-    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
     WorldObject& m = Objects[static_cast<size_t>(mover)];
     const std::string& type = Objects[static_cast<size_t>(other)].worldFTileIDString;
     if (type == "WALKDOWN"sv || type == "WALKUP"sv) {
@@ -82,7 +80,7 @@ void ReactTransport(int32_t mover, int32_t other) {
 
 void ReactLightBlue(int32_t mover, int32_t other) {
     FAULT_MARK();
-    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
     WorldObject& m = Objects[static_cast<size_t>(mover)];
     const std::string& type = Objects[static_cast<size_t>(other)].worldFTileIDString;
     if (type == "LIGHTBLUE"sv) {
@@ -100,7 +98,7 @@ void ReactLightBlue(int32_t mover, int32_t other) {
 
 void ReactCrawler(int32_t mover, int32_t other) {
     FAULT_MARK();
-    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
     if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI"sv) {
         Release(Objects[static_cast<size_t>(mover)]);
         BroadPhaseNoteChange(mover);
@@ -109,7 +107,7 @@ void ReactCrawler(int32_t mover, int32_t other) {
 
 void ReactPlayer(int32_t mover, int32_t other) {
     FAULT_MARK();
-    if (!ValidIndex(mover) || !ValidIndex(other)) return;
+    if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
     if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI"sv) {
         Release(Objects[static_cast<size_t>(mover)]);
         BroadPhaseNoteChange(mover);

@@ -1,5 +1,5 @@
 #define FAULT_MODULE "ENV"
-#include "ENV.h"
+#include "state.h"
 
 #include "pf_files.h"
 #include "pf_graphics.h"

@@ -1,5 +1,5 @@
 #define FAULT_MODULE "AI"
-#include "AI.h"
+#include "ai_hook.h"
 
 #include "pf_system.h"
 

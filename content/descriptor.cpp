@@ -1,10 +1,10 @@
 #define FAULT_MODULE "DESCRIPTOR"
-#include "DESCRIPTOR.h"
+#include "descriptor.h"
 
-#include "ENV.h"
+#include "state.h"
 #include "pf_files.h"
 #include "pf_system.h"
-#include "systemcore.h"
+#include "numbers.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #define FAULT_MODULE "OUTPUT"
-#include "OUTPUT.h"
+#include "diagnostics.h"
 
 #include <cstdio>
 #include <string>
 
-#include "ENV.h"
+#include "state.h"
 #include "pf_draw2d.h"
 #include "pf_system.h"
-#include "systemcore.h"
+#include "numbers.h"
 
 // Overlay text colour.
 constexpr int32_t TextR = 0, TextG = 200, TextB = 0;
@@ -133,7 +133,7 @@ void DrawDiagnostics() {
     const int32_t lineHeight = PfTextLineHeight() > 0 ? PfTextLineHeight() : 1;
     for (int line = 1; line <= 16; ++line) DrawLine(10, 10 + 14 * (line - 1), DiagnosticsLine(line), lineHeight);
 
-    for (int32_t i = 0; i <= LastObjectIndex && static_cast<size_t>(i) < Objects.size(); ++i) {
+    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
         FAULT_MARK();
         const WorldObject& o = Objects[static_cast<size_t>(i)];
         const float x = o.MapX + MatrixOffsetX;

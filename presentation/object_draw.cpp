@@ -1,16 +1,17 @@
 #define FAULT_MODULE "OBJDRAW"
-#include "OBJDRAW.h"
+#include "object_draw.h"
 
-#include "ENV.h"
+#include "end_of_frame.h"
+#include "state.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
-#include "systemcore.h"
+#include "numbers.h"
 
 // Indices come from the world frame's loops, but tests and other modules call these
 // directly too: an index outside the table is ignored rather than trusted.
 static WorldObject* ObjectAt(int32_t object) {
-    if (object < 0 || static_cast<size_t>(object) >= Objects.size()) return nullptr;
+    if (!ObjectInTable(object)) return nullptr;
     return &Objects[static_cast<size_t>(object)];
 }
 
@@ -75,15 +76,8 @@ int32_t PresentObject(int32_t object) {
     FAULT_MARK();
     WorldObject* o = ObjectAt(object);
     if (!o) return 0;
-    o->CanMoveH = 1;
-    o->CanMoveV = 1;
-    if (o->worldFTileTouchTransparency != 0) o->worldFTileTransparency = static_cast<float>(o->TransparencyStart);
-    if (o->worldFTileTouchRotate != 0) {
-        // Both steps run: a spin smaller than one step overshoots and comes back, so it
-        // settles near zero instead of reaching it.
-        if (o->worldFTileRotate > 0.0f) o->worldFTileRotate += -0.05f;
-        if (o->worldFTileRotate < 0.0f) o->worldFTileRotate += 0.05f;
-    }
+    SettleObject(object);
+    FAULT_MARK();
     if (o->SoundIndex != 0 && OverviewMode == 0 &&
         ClockLater(PfClock(), ClockAdd(o->worldFTileSoundDuration, o->SoundStartTime))) {
         PlayObjectSound(object);
@@ -152,26 +146,6 @@ int32_t DrawMirror(int32_t object) {
     }
     if (OverviewMode == 0 && MirrorSprite != 0) {
         PfSpriteDraw(MirrorSprite, RoundToInt32(x), RoundToInt32(y), o->worldFTileIsMirror);
-    }
-    return 0;
-}
-
-int32_t CountDownLifeTime(int32_t object) {
-    FAULT_MARK();
-    WorldObject* o = ObjectAt(object);
-    if (!o) return 0;
-    if (o->worldFTileLifeTime <= 0) return 0;
-    const int32_t now = PfClock();
-    // The stamp already holds the interval and the test adds it again, so after the
-    // first tick the ticks come two intervals apart.
-    if (!ClockLater(now, ClockAdd(o->LifeTimeStamp, o->worldFTileTimerMS))) return 0;
-    o->LifeTimeStamp = ClockAdd(now, o->worldFTileTimerMS);
-    o->worldFTileLifeTime -= 1;
-    if (o->worldFTileLifeTime < 1) {
-        o->IsActive = 0;
-        // The firing object may fire again once its shot is gone.
-        if (WorldObject* owner = ObjectAt(o->OwnerIndex)) owner->HasLiveShot = 0;
-        if (o->SoundIndex != 0) PfSoundStop(o->SoundIndex);
     }
     return 0;
 }

@@ -1,12 +1,12 @@
 #define FAULT_MODULE "gui"
-#include "gui.h"
+#include "input.h"
 
-#include "ENV.h"
+#include "state.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
-#include "systemcore.h"
+#include "numbers.h"
 
 // DirectInput scan codes of the keys handled here.
 constexpr int32_t KeyLeftCtrl = 0x1D;
@@ -32,8 +32,6 @@ constexpr int32_t JoyButtonPause = 10;
 static int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 static int32_t Toggled(int32_t value) { return Wrap(1 - static_cast<int64_t>(value)); }
 static int8_t Toggled8(int8_t value) { return static_cast<int8_t>(Toggled(value)); }
-
-static bool InObjects(int32_t i) { return i <= LastObjectIndex && static_cast<size_t>(i) < Objects.size(); }
 
 int32_t ReadInput() {
     FAULT_MARK();
@@ -114,7 +112,7 @@ int32_t EnterOverview() {
     FAULT_MARK();
     OverviewZoomX = 0.2f;
     OverviewZoomY = 0.2f;
-    for (int32_t i = 0; InObjects(i); ++i) {
+    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
         const WorldObject& o = Objects[static_cast<size_t>(i)];
         if (o.worldFStretch != 0) continue;
         PfSpriteZoom(o.CurrentSprite, CeilToInt32(o.Width * OverviewZoomX), CeilToInt32(o.Height * OverviewZoomY));
@@ -127,7 +125,7 @@ int32_t LeaveOverview() {
     OverviewZoomX = 1.0f;
     OverviewZoomY = 1.0f;
     // Stretched objects included: they get their level size back, not the full screen.
-    for (int32_t i = 0; InObjects(i); ++i) {
+    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
         const WorldObject& o = Objects[static_cast<size_t>(i)];
         PfSpriteZoom(o.CurrentSprite, RoundToInt32(o.Width), RoundToInt32(o.Height));
     }
@@ -136,7 +134,7 @@ int32_t LeaveOverview() {
 
 int32_t DeactivatePlayers() {
     FAULT_MARK();
-    for (int32_t i = 0; InObjects(i); ++i) {
+    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
         WorldObject& o = Objects[static_cast<size_t>(i)];
         if (o.worldFTilePlayerID != 0) o.IsActive = 0;
     }

@@ -1,7 +1,7 @@
 #define FAULT_MODULE "thegame"
-#include "thegame.h"
+#include "game_hook.h"
 
-#include "ENV.h"
+#include "state.h"
 #include "pf_input.h"
 #include "pf_system.h"
 

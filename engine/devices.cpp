@@ -1,12 +1,13 @@
 #define FAULT_MODULE "basevars"
-#include "basevars.h"
+#include "devices.h"
 
-#include "ENV.h"
+#include "state.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
-#include "systemcore.h"
+#include "errors.h"
+#include "numbers.h"
 
 void InitDevices() {
     FAULT_MARK();

@@ -1,7 +1,5 @@
-// Animation folders, level files and level loading, grid placement and scale factors.
 #pragma once
 #include <cstdint>
-#include <string>
 
 // Animation folders: frames of one direction of the object's animContainer, numbers 1 to
 // the object's MaxAnimFrames (which the level loader caps at 31).
@@ -14,22 +12,3 @@ void LoadDirectionRight(int32_t object);
 void LoadDirectionUp(int32_t object);
 void LoadDirectionDown(int32_t object);
 void LoadDirectionDefault(int32_t object);
-
-// Level loading.
-void LoadLevel();
-void ParseLevelFile(const std::string& path);
-// The level file's name for a level number: SIMCORE + "LVL" + n + ".dll".
-std::string LevelFileName(int32_t level);
-void TakeSnapshot(int32_t object);
-
-// Grid and map placement.
-void GridReset();
-void CellOfPoint(float x, float y, int32_t& column, int32_t& row);
-void MarkGrid();
-void MapStartShift();
-
-// Screen scale factors.
-void ScaleObject(int32_t object);
-// Computes ScaleX, ScaleY, BottomBarHeight and the aspect values from the screen size
-// and the design size (the first steps of ScaleObject).
-void ComputeScaleFactors();

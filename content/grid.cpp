@@ -1,0 +1,93 @@
+#define FAULT_MODULE "IO"
+// The grid of cells over the world, its marks, and the map-start shift.
+#include "grid.h"
+
+#include "numbers.h"
+#include "pf_system.h"
+#include "state.h"
+
+void CellOfPoint(float x, float y, int32_t& column, int32_t& row) {
+    // A cell size of 0 puts every point off the grid except the origin.
+    auto cell = [](float v, float size) -> int32_t {
+        if (size == 0.0f) return v > 0.0f ? INT32_MAX : (v < 0.0f ? INT32_MIN : 0);
+        return CeilToInt32(v / size);
+    };
+    column = cell(x, AreaWidth);
+    row = cell(y, AreaHeight);
+}
+
+void GridReset() {
+    FAULT_MARK();
+    AreaWidth = static_cast<float>(CeilToInt32(AreaWidth * ScaleX));
+    AreaHeight = static_cast<float>(CeilToInt32(AreaHeight * ScaleY));
+    int32_t last = MATRIXSIZE < MatrixSizeLimit ? MATRIXSIZE : MatrixSizeLimit;
+    if (last >= static_cast<int32_t>(Grid.size())) last = static_cast<int32_t>(Grid.size()) - 1;
+    for (int32_t i = 0; i <= last; ++i) {
+        std::vector<GridCell>& column = Grid[static_cast<size_t>(i)];
+        for (int32_t j = 0; j <= last && j < static_cast<int32_t>(column.size()); ++j) {
+            column[static_cast<size_t>(j)].CellX =
+                static_cast<float>(CeilToInt32(static_cast<float>(i) * AreaWidth));
+            column[static_cast<size_t>(j)].CellY =
+                static_cast<float>(CeilToInt32(static_cast<float>(j) * AreaHeight));
+        }
+    }
+}
+
+// Marks the three corners of one object with its collision code. Codes of 9 or less
+// mark nothing and clear nothing.
+static void MarkObject(const WorldObject& o) {
+    if (o.worldFTileCollision <= 9) return;
+    const float xs[3] = {o.MapX, o.MapX + o.Width, o.MapX};
+    const float ys[3] = {o.MapY, o.MapY, o.MapY + o.Height};
+    for (int k = 0; k < 3; ++k) {
+        CellOfPoint(xs[k], ys[k], AreaX, AreaY);
+        if (AreaX < 0 || AreaY < 0) continue;
+        // Corners beyond the last cell lie outside the grid and mark nothing.
+        if (static_cast<size_t>(AreaX) >= Grid.size()) continue;
+        std::vector<GridCell>& column = Grid[static_cast<size_t>(AreaX)];
+        if (static_cast<size_t>(AreaY) >= column.size()) continue;
+        column[static_cast<size_t>(AreaY)].Occupant = o.worldFTileCollision;
+    }
+}
+
+static int32_t LastLiveIndex() {
+    int32_t last = LastObjectIndex;
+    if (last >= static_cast<int32_t>(Objects.size())) last = static_cast<int32_t>(Objects.size()) - 1;
+    return last;
+}
+
+void MarkGrid() {
+    FAULT_MARK();
+    const int32_t last = LastLiveIndex();
+    for (int32_t i = 0; i <= last; ++i) MarkObject(Objects[static_cast<size_t>(i)]);
+}
+
+void MapStartShift() {
+    FAULT_MARK();
+    const int32_t last = LastLiveIndex();
+    if (last < 0) return;
+    size_t start = 0;
+    for (int32_t i = 0; i <= last; ++i) {
+        if (Objects[static_cast<size_t>(i)].worldFTileIDString == "MAPSTART") {
+            start = static_cast<size_t>(i);
+            break;
+        }
+    }
+    MatrixOffsetX = Objects[start].MapX;
+    MatrixOffsetY = Objects[start].MapY;
+
+    // Moving object i and then marking the whole grid, for every i in turn, leaves
+    // exactly the marks of two passes: first each object k >= 1 at its old place in
+    // index order (the last old-place write to a cell comes from the highest such k,
+    // in the iteration just before k moves), then every object at its new place in
+    // index order (the final iteration, which overwrites every cell it touches).
+    // Doing the two passes keeps the result and avoids quadratic time in large levels.
+    for (int32_t k = 1; k <= last; ++k) MarkObject(Objects[static_cast<size_t>(k)]);
+    for (int32_t i = 0; i <= last; ++i) {
+        WorldObject& o = Objects[static_cast<size_t>(i)];
+        o.MapX -= MatrixOffsetX;
+        o.MapY -= MatrixOffsetY;
+    }
+    MarkGrid();
+}
+

@@ -1,0 +1,250 @@
+#define FAULT_MODULE "IO"
+// Level files and level loading: objects created layer by layer from their types,
+// scaled, given frames and sounds, snapshotted, shifted to the map start.
+#include "level_load.h"
+
+#include "animation_folders.h"
+#include "catalogue.h"
+#include "errors.h"
+#include "grid.h"
+#include "loading_screen.h"
+#include "numbers.h"
+#include "pf_files.h"
+#include "pf_graphics.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "scale.h"
+#include "state.h"
+
+// ---------------------------------------------------------------------------
+// Snapshots
+
+void TakeSnapshot(int32_t object) {
+    FAULT_MARK();
+    if (!ObjectInTable(object) || Snapshots.empty()) return;
+    int32_t limit = MAXOBJECTS;
+    if (limit > static_cast<int32_t>(Snapshots.size()) - 1) limit = static_cast<int32_t>(Snapshots.size()) - 1;
+    if (limit < 0) limit = 0;
+    if (SnapshotSlot > limit) SnapshotSlot = limit;
+    if (SnapshotSlot < 0) SnapshotSlot = 0;
+
+    const WorldObject& o = Objects[static_cast<size_t>(object)];
+    ObjectSnapshot& s = Snapshots[static_cast<size_t>(SnapshotSlot)];
+    s.worldFTileCollision = o.worldFTileCollision;
+    s.Transparency = RoundToInt32(o.worldFTileTransparency);
+    s.worldFTileRotate = o.worldFTileRotate;
+    s.worldFTileVELO = o.worldFTileVELO;
+    s.VeloX = o.VeloX;
+    s.VeloY = o.VeloY;
+    s.worldFTileMoveV = o.worldFTileMoveV;
+    s.worldFTileMoveH = o.worldFTileMoveH;
+    s.IsActive = o.IsActive;
+    s.useWeapon = o.useWeapon;
+    s.worldFTileIDString = o.worldFTileIDString;
+    s.worldFTileLifeTime = o.worldFTileLifeTime;
+    s.worldFTileTimerMS = o.worldFTileTimerMS;
+    s.LifeTimeStamp = o.LifeTimeStamp;
+    s.worldFTileSoundFile = o.worldFTileSoundFile;
+    s.worldFTileSoundDuration = o.worldFTileSoundDuration;
+
+    // The slot runs on across levels and stays on the last record once it gets there.
+    ++SnapshotSlot;
+    if (SnapshotSlot > limit) SnapshotSlot = limit;
+}
+
+// ---------------------------------------------------------------------------
+// Level loading
+
+std::string LevelFileName(int32_t level) { return SIMCORE + "LVL" + std::to_string(level) + ".dll"; }
+
+static std::string LevelSoundName() { return SOUNDPATH + "#L" + std::to_string(CurrentLevel) + SOUNDCODEC; }
+
+// Builds object n from one line group of the level file. Returns false (and leaves
+// the slot as it was) when the group names no type that binding finds.
+static bool CreateObject(int32_t n, const std::string lines[8]) {
+    FAULT_MARK();
+    if (!BindObjectToType(lines[1], n)) return false;
+    WorldObject& o = Objects[static_cast<size_t>(n)];
+    const ObjectDescriptor blank{};
+    const ObjectDescriptor& d = (CurrentType >= 0 && static_cast<size_t>(CurrentType) < Descriptors.size())
+                                    ? Descriptors[static_cast<size_t>(CurrentType)]
+                                    : blank;
+
+    o.worldFTileTransparency = d.worldFTileTransparency;
+    o.TransparencyStart = RoundToInt32(o.worldFTileTransparency);
+    o.worldFTileRotate = d.worldFTileRotate;
+    o.postEFFECT = d.postEFFECT;
+    o.worldFTileCollision = d.worldFTileCollision;
+    o.worldFTileTouchTransparency = d.worldFTileTouchTransparency;
+    o.worldFTileTouchRotate = d.worldFTileTouchRotate;
+    o.worldFTileLifeTime = d.worldFTileLifeTime;
+    o.worldFTileTimerMS = d.worldFTileTimerMS;
+    o.worldFTileFadeIn = d.worldFTileFadeIn;
+    o.worldFTileIsMirror = d.worldFTileIsMirror;
+    o.worldFTileMirrorAt = d.worldFTileMirrorAt;
+    o.worldFTileFlire = d.worldFTileFlire;
+    o.worldFTileRandomMove = d.worldFTileRandomMove;
+    o.worldFTileUseMoveLogic = d.worldFTileUseMoveLogic;
+    o.worldFTileFadeInStep = d.worldFTileFadeInStep;
+    o.animAutoPlay = d.animAutoPlay;
+    o.animContainer = d.animContainer;
+    o.animTimer = d.animTimer;
+    o.worldFStretch = d.worldFStretch;
+
+    if (o.worldFTileCollision == 1 && LastCollisionIndex >= 0 &&
+        static_cast<size_t>(LastCollisionIndex) < CollisionList.size()) {
+        CollisionList[static_cast<size_t>(LastCollisionIndex)] = n;
+        ++LastCollisionIndex;
+    }
+
+    o.worldFTileHideOnStart = d.worldFTileHideOnStart;
+    o.worldFTilePlayerID = d.worldFTilePlayerID;
+    o.worldFTileUseKeyboard = d.worldFTileUseKeyboard;
+    o.worldFTileUseJoyStick = LowByte(d.worldFTileUseJoyStick);
+    o.worldFTileMoveH = d.worldFTileMoveH;
+    o.worldFTileMoveV = d.worldFTileMoveV;
+    o.worldFTileVELO = d.worldFTileVELO;
+    o.VeloX = o.worldFTileVELO;
+    o.VeloY = o.worldFTileVELO;
+    o.CanMoveH = 1;
+    o.CanMoveV = 1;
+    o.worldFTileTransport = d.worldFTileTransport;
+    o.worldFTileFollow = d.worldFTileFollow;
+    o.worldFTileFollowObject = d.worldFTileFollowObject;
+    o.worldFTileIDString = d.worldFTileIDString;
+    o.useWeapon = d.useWeapon;
+    o.AI = d.AI;
+    o.worldFTileSoundFile = d.worldFTileSoundFile;
+    o.worldFTileSoundDuration = d.worldFTileSoundDuration;
+    o.SoundStartTime = 0;
+    o.worldFTileSoundVolume = d.worldFTileSoundVolume;
+
+    o.MapX = ReadDecimal(lines[3]);
+    o.MapY = ReadDecimal(lines[4]);
+    o.Width = ReadDecimal(lines[5]);
+    o.Height = ReadDecimal(lines[6]);
+    PfSpriteZoom(o.CurrentSprite, RoundToInt32(o.Width), RoundToInt32(o.Height));
+
+    ScaleObject(n);
+
+    if (!o.animContainer.empty() && o.animContainer != "NOPE") {
+        // The frame tables have room for frames 1 to 31.
+        o.MaxAnimFrames = MAXANIMFRAMES > FrameSlots - 1 ? FrameSlots - 1 : (MAXANIMFRAMES < 0 ? 0 : MAXANIMFRAMES);
+        o.AnimFrame = 1;
+        o.AnimLastStep = PfClock();
+        LoadDirectionLeft(n);
+        LoadDirectionRight(n);
+        LoadDirectionUp(n);
+        LoadDirectionDown(n);
+        LoadDirectionDefault(n);
+    }
+
+    if (o.worldFStretch != 0) {
+        ClearEachFrame = 0;
+        PfSpriteZoom(o.CurrentSprite, RoundToInt32(ScreenWidth), RoundToInt32(ScreenHeight));
+    }
+
+    if (!o.worldFTileSoundFile.empty()) {
+        // The slot's earlier sound is this slot's own; release it rather than leave it
+        // playing or leaking.
+        if (PfSoundValid(o.SoundIndex)) {
+            PfSoundStop(o.SoundIndex);
+            PfSoundFree(o.SoundIndex);
+        }
+        o.SoundIndex = 0;
+        LoadObjectSound(n);
+    }
+
+    TakeSnapshot(n);
+
+    if (o.worldFTileHideOnStart == 1) o.IsActive = 0;
+    if (o.worldFTileHideOnStart == 2) o.worldFTileTransparency = 0.0f;
+
+    if (LevelLoading == 1) DrawLoadingFrame();
+    return true;
+}
+
+void ParseLevelFile(const std::string& path) {
+    FAULT_MARK();
+    LastObjectIndex = 0;
+    LastCollisionIndex = 0;
+    CollisionCount = 0;
+    CurrentType = 0;
+    MatrixOffsetX = 0.0f;
+    MatrixOffsetY = 0.0f;
+    ClearEachFrame = 1;
+
+    // Objects beyond the table are never created: once it is full, reading stops.
+    const int32_t capacity = static_cast<int32_t>(Objects.size());
+    bool full = capacity == 0;
+
+    for (int32_t pass = 0; pass <= 8 && !full; ++pass) {
+        FAULT_MARK();
+        int32_t file = PfFileOpenRead(path);
+        if (file == 0) {
+            LevelFileMissing = 1;
+            continue;
+        }
+        MatrixOffsetX = static_cast<float>(ReadInteger(PfFileReadLine(file)));
+        MatrixOffsetY = static_cast<float>(ReadInteger(PfFileReadLine(file)));
+        std::string lines[8];
+        while (true) {
+            FAULT_MARK();
+            lines[0] = PfFileReadLine(file);
+            if (lines[0] == "ENGINETILEINFOEND") break;
+            for (int k = 1; k < 8; ++k) lines[k] = PfFileReadLine(file);
+            if (ReadInteger(lines[7]) == pass) {
+                if (LastObjectIndex >= capacity) {
+                    full = true;
+                    break;
+                }
+                if (CreateObject(LastObjectIndex, lines)) ++LastObjectIndex;
+            }
+            if (PfFileEof(file)) break;
+        }
+        PfFileClose(file);
+    }
+
+    CollisionCount = LastCollisionIndex;
+    if (LastObjectIndex > 0) --LastObjectIndex;
+    if (LastCollisionIndex > 0) --LastCollisionIndex;
+
+    MapStartShift();
+    GridReset();
+    MarkGrid();
+}
+
+void LoadLevel() {
+    FAULT_MARK();
+    CurrentLevel = RequestedLevel;
+    LevelLoading = 1;
+
+    if (PfSoundValid(LevelSound)) {
+        PfSoundStop(LevelSound);
+        PfSoundFree(LevelSound);
+        LevelSound = -1;
+    }
+    LevelSound = PfSoundLoad(LevelSoundName());
+    if (LevelSound == 0) LevelSound = -1;
+
+    if (PfSoundValid(LoadSoundId)) {
+        PfSoundStop(LoadSoundId);
+        PfSoundFree(LoadSoundId);
+    }
+    LoadSoundId = PfSoundLoad(SOUNDPATH + FILELOADMUSIC + SOUNDCODEC);
+    if (LoadSoundId != 0) PfSoundPlay(LoadSoundId, 1);
+
+    ParseLevelFile(LevelFileName(CurrentLevel));
+
+    MultitaskDelay = MultitaskConfigured;
+
+    if (PfSoundValid(LoadSoundId)) PfSoundStop(LoadSoundId);
+
+    if (LevelSound != -1) {
+        PfSoundVolume(LevelSound, CurrentLevel > 999 ? 100 : 10);
+        PfSoundPlay(LevelSound, 1);
+    } else {
+        WriteWarning("COULD NOT FIND SOUND:" + LevelSoundName());
+    }
+    LevelLoading = 0;
+}

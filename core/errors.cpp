@@ -1,0 +1,97 @@
+#define FAULT_MODULE "systemcore"
+// The error path, the warning and fault logs, and the end of the program.
+#include "errors.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "state.h"
+#include "pf_draw2d.h"
+#include "pf_files.h"
+#include "pf_graphics.h"
+#include "pf_input.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+
+void (*EndProgramOverride)() = nullptr;
+
+void SystemError(int32_t code) {
+    FAULT_MARK();
+    std::string text;
+    if (code >= 0 && code < static_cast<int32_t>(ErrorTexts.size())) text = ErrorTexts[static_cast<size_t>(code)];
+    PfMessageBox("TESSARA_CORE ERROR:", text);
+    PfMessageBox("TESSARA_CORE INFO", "Sorry,Dear User: TESSARA has to quit, because of the error");
+    EndProgram();
+}
+
+std::string DateText() {
+    PfDateTime t = PfLocalTime();
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d,%02d,%02d  TIME:%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return buffer;
+}
+
+static const char WarningFrame[] = "####### WARNING ######### WARNING ######## WARNING ########";
+static const char FaultFrame[] =
+    "####### SORRY ######### SORRY ######## SORRY ######## SORRY ######## SORRY ###### SORRY ######";
+
+void WriteWarning(const std::string& message) {
+    FAULT_MARK();
+    std::string date = DateText();
+    int32_t file = PfFileOpenAppend(WARNINGS);
+    if (file == 0) return;
+    PfFileWriteLine(file, WarningFrame);
+    PfFileWriteLine(file, "");
+    PfFileWriteLine(file, "TESSARA WARNING:DATE:" + date);
+    PfFileWriteLine(file, message);
+    PfFileWriteLine(file, "");
+    PfFileWriteLine(file, WarningFrame);
+    PfFileWriteLine(file, "");
+    PfFileClose(file);
+}
+
+void FaultHandler() {
+    std::string description = PfFaultDescription();
+    std::string module = PfFaultModule();
+    int32_t line = PfFaultLine();
+    std::string date = DateText();
+    int32_t file = PfFileOpenAppend(ERRORPATH);
+    if (file != 0) {
+        PfFileWriteLine(file, FaultFrame);
+        PfFileWriteLine(file, "");
+        PfFileWriteLine(file, "TESSARA ERROR HANDLER: ERROR DATE:" + date);
+        PfFileWriteLine(file, description);
+        PfFileWriteLine(file, "Module:" + module + " AT LINE:" + std::to_string(line));
+        PfFileWriteLine(file, "FATAL ERROR,CAN NOT CONTINUE TESSARA_CORE, PLEASE CONTACT DEVELOPER");
+        PfFileWriteLine(file, "");
+        PfFileWriteLine(file, FaultFrame);
+        PfFileWriteLine(file, "");
+        PfFileClose(file);
+    }
+    EndProgram();
+}
+
+void ShutDownPlatform() {
+    // Windows, 3D sprites, sound, fault capture, mouse, sprites, keyboard, joystick,
+    // files, desktop, memory.
+    PfCloseScreen();
+    PfSprites3DShutdown();
+    PfSoundShutdown();
+    PfFaultShutdown();
+    PfMouseShutdown();
+    PfSpritesShutdown();
+    PfKeyboardShutdown();
+    PfJoystickShutdown();
+    PfFilesShutdown();
+    PfSystemShutdown();
+}
+
+void EndProgram() {
+    if (EndProgramOverride) {
+        EndProgramOverride();
+    }
+    ShutDownPlatform();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

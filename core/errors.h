@@ -1,0 +1,21 @@
+// The error path, the warning and fault logs, and the end of the program.
+#pragma once
+#include <cstdint>
+#include <string>
+
+[[noreturn]] void SystemError(int32_t code);
+void WriteWarning(const std::string& message);
+[[noreturn]] void FaultHandler();
+[[noreturn]] void EndProgram();
+// What EndProgram does before the process exits: the platform services ended in order.
+void ShutDownPlatform();
+// "2024,03,05  TIME:07:08:09" for the current local time.
+std::string DateText();
+// Test hook: when set, EndProgram calls this instead of ending the process (it must not
+// return, e.g. it throws or longjmps).
+extern void (*EndProgramOverride)();
+
+constexpr int32_t ErrorCodeInitInit = 5;
+constexpr int32_t ErrorCodeOpenWorldScreen = 7;
+// Not a system-text code: the engine fills its text itself for a configuration it refuses.
+constexpr int32_t ErrorCodeBadConfiguration = 8;
