@@ -12,12 +12,10 @@
 #include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
+#include "pf_keycodes.h"
 #include "pf_system.h"
 #include "errors.h"
 #include "configuration.h"
-
-constexpr int32_t KeyEscape = 0x01;
-constexpr int32_t KeyLeftAlt = 0x38;
 
 void StartUp() {
     FAULT_MARK();

@@ -4,25 +4,10 @@
 #include "state.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
+#include "pf_keycodes.h"
 #include "pf_sound.h"
 #include "pf_system.h"
 #include "numbers.h"
-
-// DirectInput scan codes of the keys handled here.
-constexpr int32_t KeyLeftCtrl = 0x1D;
-constexpr int32_t KeyS = 0x1F;
-constexpr int32_t KeyD = 0x20;
-constexpr int32_t KeyK = 0x25;
-constexpr int32_t KeyM = 0x32;
-constexpr int32_t KeyLeftAlt = 0x38;
-constexpr int32_t KeyP = 0x19;
-constexpr int32_t KeyF10 = 0x44;
-constexpr int32_t KeyUp = 0xC8;
-constexpr int32_t KeyPageUp = 0xC9;
-constexpr int32_t KeyLeft = 0xCB;
-constexpr int32_t KeyRight = 0xCD;
-constexpr int32_t KeyDown = 0xD0;
-constexpr int32_t KeyPageDown = 0xD1;
 
 constexpr int32_t JoyButtonOverview = 9;
 constexpr int32_t JoyButtonPause = 10;

@@ -6,6 +6,7 @@
 #include "state.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
+#include "pf_keycodes.h"
 #include "pf_sound.h"
 #include "pf_system.h"
 #include "numbers.h"
@@ -30,10 +31,6 @@ using namespace std::string_view_literals;
 namespace {
 
 // Scan codes of the steering keys.
-constexpr int32_t KeyLeft = 0xCB;
-constexpr int32_t KeyRight = 0xCD;
-constexpr int32_t KeyUp = 0xC8;
-constexpr int32_t KeyDown = 0xD0;
 
 constexpr float Pi = 3.1415927f;
 

@@ -3,11 +3,11 @@
 
 #include "state.h"
 #include "pf_input.h"
+#include "pf_keycodes.h"
 #include "pf_system.h"
 
 namespace {
 constexpr int32_t StartScreenLevel = 1000;
-constexpr int32_t KeySpace = 0x39;
 constexpr int32_t LeaveButton = 10;
 }  // namespace
 
