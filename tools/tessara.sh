@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0
 )
-test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3 sox)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
