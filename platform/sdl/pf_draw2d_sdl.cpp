@@ -124,13 +124,13 @@ bool MakeAtlas() {
             SDL_Rect dst = {(i % kAtlasColumns) * cellW, (i / kAtlasColumns) * cellH, s->w, s->h};
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(s, nullptr, atlas, &dst);
-            g_Text.glyphs[c] = Glyph{true, s->w, s->h, float(dst.x) / atlasW, float(dst.y) / atlasH,
-                                     float(dst.x + s->w) / atlasW, float(dst.y + s->h) / atlasH};
+            g_Text.glyphs[c] = Glyph{true, s->w, s->h, float(dst.x) / float(atlasW), float(dst.y) / float(atlasH),
+                                     float(dst.x + s->w) / float(atlasW), float(dst.y + s->h) / float(atlasH)};
         }
         SDL_Rect whiteRect = {0, glyphRows, kWhiteSide, kWhiteSide};
         SDL_FillRect(atlas, &whiteRect, 0xFFFFFFFFu);
-        g_Text.whiteU = (kWhiteSide / 2.0f) / atlasW;
-        g_Text.whiteV = (glyphRows + kWhiteSide / 2.0f) / atlasH;
+        g_Text.whiteU = (kWhiteSide / 2.0f) / float(atlasW);
+        g_Text.whiteV = (float(glyphRows) + kWhiteSide / 2.0f) / float(atlasH);
 
         SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasW, atlasH);
         ok = t != nullptr;
