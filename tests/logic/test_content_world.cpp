@@ -190,6 +190,8 @@ TEST_F(Grids, MapStartBecomesTheOrigin) {
     EXPECT_EQ(Objects[2].MapX, 10.0f);
     EXPECT_EQ(Objects[2].MapY, 0.0f);
     EXPECT_EQ(Objects[0].MapX, -295.0f);
+    EXPECT_EQ(Objects[3].MapX, -300.0f);  // the last object is shifted too
+    EXPECT_EQ(Objects[3].MapY, -200.0f);
 }
 
 // The shift marks the whole grid after moving each object, so an object not yet moved

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "frame.h"
+#include "main_loop.h"
 #include "state.h"
 #include "double/pf_double.h"
 #include "pf_files.h"
@@ -359,6 +360,29 @@ TEST_F(CoreFixture, OutputStageDrawsBannerAndBottomBar) {
     LevelFileMissing = 1;
     OutputStage();
     EXPECT_GT(PfDoubleCount("Text"), 0u);
+}
+
+// Start-up in its order on the double: devices, the screen, then sprites are drawn
+// without smoothing from here on, and the keyboard is read once before the first pass.
+TEST_F(CoreFixture, StartUpRunsItsStepsInOrder) {
+    WriteConfig(CrLfLines({"SYSTEMTEXT", "CORE\\texts.txt", "MAXOBJECTS", "10"}));
+    dir.write("CORE/texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "NO SCREEN"}));
+    StartUp();
+    std::vector<std::string> ops;
+    for (const auto& c : g_PfCalls)
+        if (c.op.find("Start") != std::string::npos || c.op == "OpenScreen" || c.op == "Filtering" ||
+            c.op == "KeyboardRead")
+            ops.push_back(c.op == "Filtering" ? c.op + std::to_string(c.a) : c.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"SystemStart", "SpritesStart", "Sprites3DStart", "KeyboardStart",
+                                             "MouseStart", "JoystickStart", "SoundStart", "OpenScreen", "Filtering0",
+                                             "KeyboardRead"}));
+    EXPECT_NE(ScreenOpened, 0);
+    EXPECT_EQ(Objects.size(), 11u);
+
+    // The end: the screen closes, then the program ends through EndProgram.
+    g_PfCalls.clear();
+    EXPECT_THROW(ShutDown(), EndProgramCalled);
+    ASSERT_EQ(PfDoubleCount("CloseScreen"), 1u);
 }
 
 TEST_F(CoreFixture, PlatformEndsInItsFixedOrder) {

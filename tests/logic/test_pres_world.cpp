@@ -339,6 +339,41 @@ TEST_F(PresWorld, JoystickScrollsLikeTheArrowKeysPullingActsAsUp) {
     }
 }
 
+// Buttons 9 and 10 are held tests: while held they toggle the overview and the pause in
+// every pass, each only while the other state allows it, and only with a joystick found
+// at start-up.
+TEST_F(PresWorld, JoystickButtonsToggleOverviewAndPauseWhileHeld) {
+    struct Case {
+        bool present;
+        std::vector<int32_t> buttons;
+        int32_t paused;
+        int8_t overview;
+        int32_t pausedAfter;
+        int8_t overviewAfter;
+    } cases[] = {
+        {true, {9}, 0, 0, 0, 1},      {false, {9}, 0, 0, 0, 0},    {true, {9}, 1, 0, 1, 0},
+        {true, {10}, 0, 0, 1, 0},     {false, {10}, 0, 0, 0, 0},   {true, {10}, 0, 1, 0, 1},
+        {true, {9, 10}, 0, 0, 0, 1},  // the overview comes first and then blocks the pause
+    };
+    for (const Case& c : cases) {
+        SetStartValues();
+        JoystickPresent = c.present ? 1 : 0;
+        Paused = c.paused;
+        OverviewMode = c.overview;
+        PfDoubleSetJoystick(true, 0, 0, c.buttons);
+        ReadInput();
+        EXPECT_EQ(Paused, c.pausedAfter) << c.present << " " << c.buttons.size() << " " << c.paused;
+        EXPECT_EQ(OverviewMode, c.overviewAfter) << c.present << " " << c.buttons.size() << " " << c.paused;
+    }
+    // Held for a second pass: toggled back.
+    SetStartValues();
+    JoystickPresent = 1;
+    PfDoubleSetJoystick(true, 0, 0, {10});
+    ReadInput();
+    ReadInput();
+    EXPECT_EQ(Paused, 0);
+}
+
 TEST_F(PresWorld, GovernorChecksInTheFirstFrameThenOncePerSecond) {
     MultitaskDelay = 10;
     PfDoubleSetClock(1001);
@@ -426,6 +461,16 @@ TEST_F(PresWorld, SmoothingRedrawsTheScreenBilinearOnlyWhenPositive) {
     g_PfCalls.clear();
     WorldFrame();
     EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 0u);
+
+    // The screen size is rounded to nearest, halves to even, not up: 800 x 600.
+    APPSMOOTH = 1;
+    ScreenWidth = 800.5f;
+    ScreenHeight = 600.5f;
+    g_PfCalls.clear();
+    WorldFrame();
+    ASSERT_EQ(PfDoubleCount("ImageFromScreen"), 1u);
+    EXPECT_EQ(Calls("ImageFromScreen")[0].c, 800);
+    EXPECT_EQ(Calls("ImageFromScreen")[0].d, 600);
 }
 
 TEST_F(PresWorld, MirrorCopiesTheRectangleOfItsSide) {
