@@ -6,7 +6,8 @@
 // Arguments: movers, broad phase (0 plain scan, 1 broad phase).
 // Run under SDL_VIDEODRIVER=offscreen.
 #include "state.h"
-#include "SGFXCORE.h"
+#include "update.h"
+#include "broad_phase.h"
 #include "pf_system.h"
 
 #include <benchmark/benchmark.h>

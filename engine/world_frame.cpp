@@ -8,7 +8,7 @@
 #include "end_of_frame.h"
 #include "object_draw.h"
 #include "screen_effects.h"
-#include "SGFXCORE.h"
+#include "update.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
 #include "errors.h"

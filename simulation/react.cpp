@@ -2,7 +2,7 @@
 #include "react.h"
 
 #include "state.h"
-#include "SGFXCORE.h"
+#include "broad_phase.h"
 #include "pf_system.h"
 
 #include <string_view>

@@ -2,6 +2,8 @@
 // steering by keys and joystick, and scrolling with the player.
 #include "test_sim_world.h"
 
+#include "random_step.h"
+#include "steering.h"
 #include "pf_input.h"
 
 #include <cmath>

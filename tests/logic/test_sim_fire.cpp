@@ -1,6 +1,8 @@
 // Firing pool objects and resetting them from the snapshots of the level load.
 #include "test_sim_world.h"
 
+#include "firing.h"
+
 using namespace simtest;
 
 namespace {

@@ -3,6 +3,8 @@
 // example of a LIGHTBLUE one pixel short of a wall.
 #include "test_sim_world.h"
 
+#include "movement.h"
+
 using namespace simtest;
 
 namespace {

@@ -2,6 +2,10 @@
 // leaving the screen, sounds of objects off the screen and the start-screen hook.
 #include "test_sim_world.h"
 
+#include "firing.h"
+#include "movement.h"
+#include "random_step.h"
+#include "steering.h"
 #include "pf_input.h"
 
 using namespace simtest;

@@ -3,7 +3,8 @@
 // on, and seeds chosen so the random draws come out as a case needs.
 #pragma once
 #include "state.h"
-#include "SGFXCORE.h"
+#include "update.h"
+#include "broad_phase.h"
 #include "double/pf_double.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"

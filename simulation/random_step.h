@@ -1,0 +1,5 @@
+// Random spin, flicker and direction jumps.
+#pragma once
+#include <cstdint>
+
+void RandomStep(int32_t i);
