@@ -54,7 +54,7 @@ case "${1:-}" in
   test)
     install_missing "${packages[@]}" "${test_packages[@]}"
     status=0
-    build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARA_BENCH=ON
+    build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARA_BENCH=ON -DTESSARA_WERROR=ON
     echo "== Tests =="
     ctest --test-dir build/test -j "$jobs" --output-on-failure || status=1
     echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="

@@ -554,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WorldConfig{11, 320, 1400, "Spread"}, WorldConfig{2024, 300, 1000, "Medium"},
                       WorldConfig{7, 250, 500, "Crowded"},
                       WorldConfig{100, 400, 2400, "Scrolled", 1000, 900, true, true}),
-    [](const ::testing::TestParamInfo<WorldConfig>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<WorldConfig>& world) { return std::string(world.param.what); });
 
 // Many small worlds of every make-up, a couple of hundred frames each: more layouts,
 // more level loads and more first frames than the large worlds give.
@@ -642,7 +642,7 @@ TEST(SimBroadPhase, BoxesThatStrayOverTheirCellsEdgeAreStillFound) {
     };
     for (const Case& c : cases) {
         for (bool vertical : {false, true}) {
-            for (int8_t broad : {0, 1}) {
+            for (int8_t broad : {int8_t{0}, int8_t{1}}) {
                 // Places an object by its coordinates along and across the axis.
                 auto put = [&](int32_t i, const char* id, float along, float across, float size) -> WorldObject& {
                     return vertical ? Place(i, id, across, along, size, size) : Place(i, id, along, across, size, size);
@@ -698,7 +698,7 @@ TEST(SimBroadPhase, HugeEmptyAndInvertedBoxesAndRepeatedEntriesMatchThePlainScan
         PfRandomSeed(3);
     };
     std::vector<int32_t> draws;
-    for (int8_t broad : {0, 1}) {
+    for (int8_t broad : {int8_t{0}, int8_t{1}}) {
         build();
         UseBroadPhase = broad;
         for (int f = 0; f < 3; ++f) {

@@ -320,8 +320,8 @@ TEST_P(SimCollisionPass, AiCandidatePredictsOneAxisAndStandsOnTheOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndBroad, SimCollisionPass, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param ? std::string("BroadPhase") : std::string("PlainScan");
+                         [](const ::testing::TestParamInfo<int>& scan) {
+                             return scan.param ? std::string("BroadPhase") : std::string("PlainScan");
                          });
 
 // A LIGHTBLUE moving right at speed 2, one pixel short of a wall, in the frame after the
