@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "state.h"
+#include "headless.h"
 #include "level_load.h"
 #include "main_loop.h"
-#include "headless.h"
 #include "pf_graphics.h"
+#include "state.h"
 #include "test_support.h"
 
 namespace {
@@ -57,12 +57,20 @@ World& TheWorld() {
     if (world.dir) return world;
     world.dir = std::make_unique<TempDir>();
     const TempDir& d = *world.dir;
-    d.write("CORE/ini.crc",
-            CrLfLines({"SYSTEMTEXT", "CORE\\texts.txt", "CODECS", "CORE\\codecs.txt", "GFX", "GFX\\", "SIMCORE",
-                       "LEVELS\\", "SOUNDPATH", "SOUND\\", "ANIMSYSTEM", "ANIM\\", "MAXOBJECTS",
-                       std::to_string(LevelObjects), "MAXANIMFRAMES", std::to_string(FramesPerDirection),
-                       "SOURCEWIDTH", "640", "SOURCEHEIGHT", "480", "GRIDSIZE", "32", "MATRIXSIZE", "64",
-                       "APPENTRY", "1", "WARNINGS", "CORE\\warnings.log"}));
+    d.write("CORE/ini.crc", CrLfLines({"SYSTEMTEXT",    "CORE\\texts.txt",
+                                       "CODECS",        "CORE\\codecs.txt",
+                                       "GFX",           "GFX\\",
+                                       "SIMCORE",       "LEVELS\\",
+                                       "SOUNDPATH",     "SOUND\\",
+                                       "ANIMSYSTEM",    "ANIM\\",
+                                       "MAXOBJECTS",    std::to_string(LevelObjects),
+                                       "MAXANIMFRAMES", std::to_string(FramesPerDirection),
+                                       "SOURCEWIDTH",   "640",
+                                       "SOURCEHEIGHT",  "480",
+                                       "GRIDSIZE",      "32",
+                                       "MATRIXSIZE",    "64",
+                                       "APPENTRY",      "1",
+                                       "WARNINGS",      "CORE\\warnings.log"}));
     d.write("CORE/codecs.txt", CrLfLines({"GFXCODEC", "-", ".png", "-", "SOUNDCODEC", "-", ".wav", "-"}));
     d.write("CORE/texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "NO SCREEN"}));
     d.write("GFX/.keep", "");
@@ -72,9 +80,8 @@ World& TheWorld() {
         const std::string name = "CREATURE" + std::to_string(t);
         WritePng(d.path() + "GFX/" + name + ".png", 32, 32, static_cast<uint8_t>(20 * t));
         d.write("GFX/" + name + ".dll",
-                CrLfLines({"worldFTileTransparency", "255", "worldFTileCollision", t % 2 ? "1" : "12",
-                           "animContainer", name, "animTimer", "80", "animAutoPlay", "1", "worldFTileIDString",
-                           name}));
+                CrLfLines({"worldFTileTransparency", "255", "worldFTileCollision", t % 2 ? "1" : "12", "animContainer",
+                           name, "animTimer", "80", "animAutoPlay", "1", "worldFTileIDString", name}));
         for (const char* direction : Directions) {
             d.write("ANIM/" + name + "/" + direction + "/.keep", "");
             for (int n = 1; n <= FramesPerDirection; ++n)

@@ -8,13 +8,13 @@
 // case of the limit). The CPU column is the main thread's own work (building the texts
 // and handing the batch to the renderer); the real time adds the software
 // rasteriser's drawing. Run under SDL_VIDEODRIVER=offscreen.
-#include "frame.h"
-#include "state.h"
 #include "diagnostics.h"
+#include "frame.h"
 #include "headless.h"
 #include "pf_draw2d.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
+#include "state.h"
 
 #include <benchmark/benchmark.h>
 

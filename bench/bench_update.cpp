@@ -5,10 +5,10 @@
 //
 // Arguments: movers, broad phase (0 plain scan, 1 broad phase).
 // Run under SDL_VIDEODRIVER=offscreen.
-#include "state.h"
-#include "update.h"
 #include "broad_phase.h"
 #include "pf_system.h"
+#include "state.h"
+#include "update.h"
 
 #include <benchmark/benchmark.h>
 

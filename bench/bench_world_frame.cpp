@@ -16,10 +16,10 @@
 // sprites with plain SDL both ways (submitted only, and finished with glFinish) to
 // tell the two apart on the same machine.
 #include "frame.h"
-#include "state.h"
 #include "headless.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
+#include "state.h"
 #include "test_support.h"
 
 #include <SDL.h>

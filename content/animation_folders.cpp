@@ -80,4 +80,3 @@ void LoadDirectionRight(int32_t object) { LoadDirection(object, "\\RIGHT\\", Rig
 void LoadDirectionUp(int32_t object) { LoadDirection(object, "\\UP\\", UpFields); }
 void LoadDirectionDown(int32_t object) { LoadDirection(object, "\\DOWN\\", DownFields); }
 void LoadDirectionDefault(int32_t object) { LoadDirection(object, "\\DEFAULT\\", DefaultFields); }
-

@@ -2,11 +2,11 @@
 #include "catalogue.h"
 
 #include "descriptor.h"
-#include "state.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "state.h"
 
 // The base name of a listed file: everything before the first occurrence of the
 // extension, compared with its case as written, so "X.BMP" with ".bmp" gives "".

@@ -1,22 +1,22 @@
 #define FAULT_MODULE "DESCRIPTOR"
 #include "descriptor.h"
 
-#include "state.h"
+#include "numbers.h"
 #include "pf_files.h"
 #include "pf_system.h"
-#include "numbers.h"
+#include "state.h"
 
 namespace {
 
 // How a value line becomes a field value.
 enum class Kind {
-    Decimal,         // float field, C-style decimal number
-    WholeNumber,     // float field read as an integer ("2.7" gives 2.0)
-    Integer8,        // int8 field: integer, low 8 bits
-    Integer32,       // int32 field: integer
-    RoundedDecimal8, // int8 field: decimal rounded to nearest (ties to even), low 8 bits
-    Text,            // the whole line, unchanged
-    Ignored,         // recognised key without a field
+    Decimal,          // float field, C-style decimal number
+    WholeNumber,      // float field read as an integer ("2.7" gives 2.0)
+    Integer8,         // int8 field: integer, low 8 bits
+    Integer32,        // int32 field: integer
+    RoundedDecimal8,  // int8 field: decimal rounded to nearest (ties to even), low 8 bits
+    Text,             // the whole line, unchanged
+    Ignored,          // recognised key without a field
 };
 
 struct KeyEntry {
@@ -32,9 +32,7 @@ KeyEntry F(const char* key, float ObjectDescriptor::*m) { return {key, Kind::Dec
 KeyEntry W(const char* key, float ObjectDescriptor::*m) {
     return {key, Kind::WholeNumber, m, nullptr, nullptr, nullptr};
 }
-KeyEntry B(const char* key, int8_t ObjectDescriptor::*m) {
-    return {key, Kind::Integer8, nullptr, m, nullptr, nullptr};
-}
+KeyEntry B(const char* key, int8_t ObjectDescriptor::*m) { return {key, Kind::Integer8, nullptr, m, nullptr, nullptr}; }
 KeyEntry R(const char* key, int8_t ObjectDescriptor::*m) {
     return {key, Kind::RoundedDecimal8, nullptr, m, nullptr, nullptr};
 }
@@ -123,26 +121,13 @@ void ApplyDescriptorPair(ObjectDescriptor& d, const std::string& key, const std:
     for (const KeyEntry& entry : Keys) {
         if (key != entry.key) continue;
         switch (entry.kind) {
-            case Kind::Decimal:
-                d.*entry.f = ReadDecimal(value);
-                break;
-            case Kind::WholeNumber:
-                d.*entry.f = static_cast<float>(ReadInteger(value));
-                break;
-            case Kind::Integer8:
-                d.*entry.i8 = LowByte(ReadInteger(value));
-                break;
-            case Kind::Integer32:
-                d.*entry.i32 = ReadInteger(value);
-                break;
-            case Kind::RoundedDecimal8:
-                d.*entry.i8 = LowByte(RoundToInt32(ReadDecimal(value)));
-                break;
-            case Kind::Text:
-                d.*entry.s = value;
-                break;
-            case Kind::Ignored:
-                break;
+        case Kind::Decimal: d.*entry.f = ReadDecimal(value); break;
+        case Kind::WholeNumber: d.*entry.f = static_cast<float>(ReadInteger(value)); break;
+        case Kind::Integer8: d.*entry.i8 = LowByte(ReadInteger(value)); break;
+        case Kind::Integer32: d.*entry.i32 = ReadInteger(value); break;
+        case Kind::RoundedDecimal8: d.*entry.i8 = LowByte(RoundToInt32(ReadDecimal(value))); break;
+        case Kind::Text: d.*entry.s = value; break;
+        case Kind::Ignored: break;
         }
         return;
     }

@@ -25,10 +25,8 @@ void GridReset() {
     for (int32_t i = 0; i <= last; ++i) {
         std::vector<GridCell>& column = Grid[static_cast<size_t>(i)];
         for (int32_t j = 0; j <= last && j < static_cast<int32_t>(column.size()); ++j) {
-            column[static_cast<size_t>(j)].CellX =
-                static_cast<float>(CeilToInt32(static_cast<float>(i) * AreaWidth));
-            column[static_cast<size_t>(j)].CellY =
-                static_cast<float>(CeilToInt32(static_cast<float>(j) * AreaHeight));
+            column[static_cast<size_t>(j)].CellX = static_cast<float>(CeilToInt32(static_cast<float>(i) * AreaWidth));
+            column[static_cast<size_t>(j)].CellY = static_cast<float>(CeilToInt32(static_cast<float>(j) * AreaHeight));
         }
     }
 }
@@ -90,4 +88,3 @@ void MapStartShift() {
     }
     MarkGrid();
 }
-

@@ -1,10 +1,10 @@
 #define FAULT_MODULE "ENGINE_INTERNALS"
 #include "loading_screen.h"
 
-#include "state.h"
+#include "numbers.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
-#include "numbers.h"
+#include "state.h"
 
 // Entry 0 is the LOAD picture, entry 1 the LOADCIRCLE picture.
 static void PreparePicture(LoadScreenItem& item, const std::string& name) {

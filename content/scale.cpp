@@ -10,8 +10,7 @@
 #include "pf_system.h"
 #include "state.h"
 
-static const char* const BandAspectTexts[] = {"1.25", "1.33", "1.60", "1.66", "1.67",
-                                              "1.70", "1.77", "1.78", "1.80"};
+static const char* const BandAspectTexts[] = {"1.25", "1.33", "1.60", "1.66", "1.67", "1.70", "1.77", "1.78", "1.80"};
 
 void ComputeScaleFactors() {
     FAULT_MARK();
@@ -63,4 +62,3 @@ void ScaleObject(int32_t object) {
     o.VeloY = o.VeloY * ScaleY;
     PfSpriteZoom(o.CurrentSprite, RoundToInt32(o.Width), RoundToInt32(o.Height));
 }
-

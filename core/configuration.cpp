@@ -106,9 +106,8 @@ void ReadConfiguration() {
     // Every object table holds MAXOBJECTS + 1 records; a value outside what the tables
     // can hold is refused before anything is allocated for it.
     if (MAXOBJECTS < 0 || MAXOBJECTS > MaxObjectsLimit) {
-        ErrorTexts[ErrorCodeBadConfiguration] = "MAXOBJECTS " + std::to_string(MAXOBJECTS) +
-                                                " IN " + CorePath + "ini.crc IS OUTSIDE 0 TO " +
-                                                std::to_string(MaxObjectsLimit);
+        ErrorTexts[ErrorCodeBadConfiguration] = "MAXOBJECTS " + std::to_string(MAXOBJECTS) + " IN " + CorePath +
+                                                "ini.crc IS OUTSIDE 0 TO " + std::to_string(MaxObjectsLimit);
         SystemError(ErrorCodeBadConfiguration);
     }
     ReadCodecs(CODECS);
@@ -135,8 +134,8 @@ void ApplyCodec(const std::string& key, const std::string& value) {
 // System texts
 
 static const char* const ErrorTextKeys[] = {
-    "#ERROR_UNKNOWN",   "#ERROR_INIT_IO",   "#ERROR_INIT_2D_GFX",           "#ERROR_INIT_3D_GFX",
-    "#ERROR_INIT_UI",   "#ERROR_INIT_INIT", "#ERROR_OPEN_DEVELOPER_WINDOW", "#ERROR_OPEN_WORLD_SCREEN",
+    "#ERROR_UNKNOWN", "#ERROR_INIT_IO",   "#ERROR_INIT_2D_GFX",           "#ERROR_INIT_3D_GFX",
+    "#ERROR_INIT_UI", "#ERROR_INIT_INIT", "#ERROR_OPEN_DEVELOPER_WINDOW", "#ERROR_OPEN_WORLD_SCREEN",
 };
 
 void ReadSystemTexts() {
@@ -152,4 +151,3 @@ void ReadSystemTexts() {
         }
     }
 }
-

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "state.h"
 #include "pf_draw2d.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "state.h"
 
 void (*EndProgramOverride)() = nullptr;
 

@@ -73,4 +73,3 @@ int32_t RoundToInt32(double value) {
 }
 
 int32_t CeilToInt32(double value) { return SaturateToInt32(std::ceil(value)); }
-

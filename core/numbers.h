@@ -16,4 +16,3 @@ int8_t LowByte(int32_t value);
 int32_t RoundToInt32(double value);
 // Rounded up (the ceiling); saturating, NaN gives 0.
 int32_t CeilToInt32(double value);
-

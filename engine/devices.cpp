@@ -1,13 +1,13 @@
 #define FAULT_MODULE "basevars"
 #include "devices.h"
 
-#include "state.h"
+#include "errors.h"
+#include "numbers.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
-#include "errors.h"
-#include "numbers.h"
+#include "state.h"
 
 void InitDevices() {
     FAULT_MARK();

@@ -1,13 +1,13 @@
 #define FAULT_MODULE "DDD_NODE"
 #include "frame.h"
 
-#include "state.h"
-#include "world_frame.h"
 #include "diagnostics.h"
+#include "numbers.h"
 #include "pf_draw2d.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
-#include "numbers.h"
+#include "state.h"
+#include "world_frame.h"
 
 void RunFrameNode() {
     FAULT_MARK();

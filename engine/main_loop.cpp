@@ -1,21 +1,21 @@
 #define FAULT_MODULE "Main Module"
 #include "main_loop.h"
 
-#include "frame.h"
-#include "loading_screen.h"
-#include "state.h"
-#include "world_frame.h"
 #include "catalogue.h"
-#include "level_load.h"
+#include "configuration.h"
 #include "devices.h"
+#include "errors.h"
+#include "frame.h"
 #include "input.h"
+#include "level_load.h"
+#include "loading_screen.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_keycodes.h"
 #include "pf_system.h"
-#include "errors.h"
-#include "configuration.h"
+#include "state.h"
+#include "world_frame.h"
 
 void StartUp() {
     FAULT_MARK();
@@ -66,8 +66,7 @@ void ShutDown() {
 int TessaraMain() {
     StartUp();
     if (ScreenOpened != 0) {
-        while (MainLoopPass()) {
-        }
+        while (MainLoopPass()) {}
     }
     ShutDown();
 }

@@ -4,15 +4,15 @@
 #include <climits>
 #include <new>
 
-#include "state.h"
 #include "end_of_frame.h"
-#include "object_draw.h"
-#include "screen_effects.h"
-#include "update.h"
-#include "pf_graphics.h"
-#include "pf_system.h"
 #include "errors.h"
 #include "numbers.h"
+#include "object_draw.h"
+#include "pf_graphics.h"
+#include "pf_system.h"
+#include "screen_effects.h"
+#include "state.h"
+#include "update.h"
 
 int32_t SizeWorldArrays() {
     FAULT_MARK();

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "state.h"
+#include "numbers.h"
 #include "pf_draw2d.h"
 #include "pf_system.h"
-#include "numbers.h"
+#include "state.h"
 
 // Overlay text colour.
 constexpr int32_t TextR = 0, TextG = 200, TextB = 0;
@@ -64,45 +64,31 @@ void DrawGridOverlay() {
 std::string DiagnosticsLine(int line) {
     switch (line) {
     case 1:
-        return "AREA-H: " + Fixed6(AreaHeight) + " AREA-W :" + Fixed6(AreaWidth) + " AREAS: " + Int(MATRIXSIZE) +
-               "*" + Int(MATRIXSIZE) + " AREA X" + Int(AreaX) + ":Y" + Int(AreaY);
-    case 2:
-        return "AI-COLLSIONOBJECTS " + Int(LastCollisionIndex);
-    case 3:
-        return "AI-HIT:  + ";
-    case 4:
-        return "SCALER X: " + Fixed6(ScaleX) + " SCALER Y: " + Fixed6(ScaleY);
+        return "AREA-H: " + Fixed6(AreaHeight) + " AREA-W :" + Fixed6(AreaWidth) + " AREAS: " + Int(MATRIXSIZE) + "*" +
+               Int(MATRIXSIZE) + " AREA X" + Int(AreaX) + ":Y" + Int(AreaY);
+    case 2: return "AI-COLLSIONOBJECTS " + Int(LastCollisionIndex);
+    case 3: return "AI-HIT:  + ";
+    case 4: return "SCALER X: " + Fixed6(ScaleX) + " SCALER Y: " + Fixed6(ScaleY);
     case 5:
         return "SRC_SCRW: " + Rounded(SOURCEWIDTH) + "  SRC_SCRH: " + Rounded(SOURCEHEIGHT) +
                " SCRW: " + Rounded(ScreenWidth) + "  SCRH: " + Rounded(ScreenHeight);
-    case 6:
-        return "ACTUAL SCOPE AT: ";
-    case 7:
-        return "TOTAL ORBA - TESSARA OBJECTS: " + Int(LastObjectIndex);
-    case 8:
-        return "MULTITASK ENGINE DELAY (ms):" + Int(MultitaskDelay);
-    case 9:
-        return "ANIM_PATH: " + ANIMSYSTEM;
-    case 10:
-        return "MAXANIMFRAMES/OBJECT: " + Int(MAXANIMFRAMES);
-    case 11:
-        return "FX-SOUNDS: " + Int(LastSoundIndex);
-    case 12:
-        return "SOUNDPATH: " + SOUNDPATH;
+    case 6: return "ACTUAL SCOPE AT: ";
+    case 7: return "TOTAL ORBA - TESSARA OBJECTS: " + Int(LastObjectIndex);
+    case 8: return "MULTITASK ENGINE DELAY (ms):" + Int(MultitaskDelay);
+    case 9: return "ANIM_PATH: " + ANIMSYSTEM;
+    case 10: return "MAXANIMFRAMES/OBJECT: " + Int(MAXANIMFRAMES);
+    case 11: return "FX-SOUNDS: " + Int(LastSoundIndex);
+    case 12: return "SOUNDPATH: " + SOUNDPATH;
     case 13: {
         std::string name;
         if (LastSoundIndex >= 0 && static_cast<size_t>(LastSoundIndex) < Sounds.size())
             name = Sounds[static_cast<size_t>(LastSoundIndex)].SoundName;
         return "LAST SOUND:" + SOUNDPATH + name + SOUNDCODEC;
     }
-    case 14:
-        return "LEVEL LOADSOUND:" + FILELOADMUSIC;
-    case 15:
-        return "LEVEL LOADSOUND_ID:" + Int(LoadSoundId);
-    case 16:
-        return "MAPID#:" + Int(CurrentLevel);
-    default:
-        return std::string();
+    case 14: return "LEVEL LOADSOUND:" + FILELOADMUSIC;
+    case 15: return "LEVEL LOADSOUND_ID:" + Int(LoadSoundId);
+    case 16: return "MAPID#:" + Int(CurrentLevel);
+    default: return std::string();
     }
 }
 

@@ -10,8 +10,7 @@ void PfTextTransparent(int32_t on);
 // Text in DejaVu Sans Mono; every byte is one Latin-1 character, control codes draw
 // nothing. Without a font file no text is drawn, never a failure.
 void PfDrawText(int32_t x, int32_t y, const std::string& text, int32_t r, int32_t g, int32_t b);
-void PfDrawBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
-               int32_t filled);
+void PfDrawBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b, int32_t filled);
 void PfDrawPixel(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b);
 // Height in pixels of one text line (for callers laying out text).
 int32_t PfTextLineHeight();

@@ -3,13 +3,13 @@
 // handler writes a log through stdio, which a signal handler must never do.
 #include "pf_system.h"
 
+#include <pthread.h>
+#include <unistd.h>
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <pthread.h>
-#include <unistd.h>
 
 volatile PfFaultMarkRecord g_PfFaultMark = {"Main Module", 0};
 
@@ -98,8 +98,7 @@ void OnFaultSignal(int sig, siginfo_t* info, void*) {
     g_Description[0] = '\0';
     Append(g_Description, sizeof g_Description, len, KindOf(sig, info ? info->si_code : 0));
     Append(g_Description, sizeof g_Description, len, " at address ");
-    AppendHex(g_Description, sizeof g_Description, len,
-              reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr));
+    AppendHex(g_Description, sizeof g_Description, len, reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr));
     TakeMark();
     g_FaultSignal = sig;
     siglongjmp(*guard, 1);

@@ -2,13 +2,13 @@
 // system with "\" separators would, so every path goes through PfResolvePath first.
 #include "pf_files.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <unordered_map>
 
 namespace {
@@ -28,8 +28,7 @@ unsigned char LowerAscii(unsigned char c) {
 bool EqualNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i])))
-            return false;
+        if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i]))) return false;
     return true;
 }
 
@@ -60,9 +59,8 @@ bool WildcardMatch(const std::string& name, const std::string& pattern) {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() &&
-                   LowerAscii(static_cast<unsigned char>(pattern[p])) ==
-                       LowerAscii(static_cast<unsigned char>(name[n]))) {
+        } else if (p < pattern.size() && LowerAscii(static_cast<unsigned char>(pattern[p])) ==
+                                             LowerAscii(static_cast<unsigned char>(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string::npos) {
@@ -138,8 +136,8 @@ std::string PfResolvePath(const std::string& path) {
         } else {
             std::vector<std::string> names = RawListing(out);
             std::sort(names.begin(), names.end());
-            auto hit = std::find_if(names.begin(), names.end(),
-                                    [&](const std::string& n) { return EqualNoCase(n, comp); });
+            auto hit =
+                std::find_if(names.begin(), names.end(), [&](const std::string& n) { return EqualNoCase(n, comp); });
             if (hit != names.end()) {
                 out += *hit;
             } else {

@@ -56,8 +56,7 @@ void PfSpriteZoom(int32_t sprite, int32_t width, int32_t height);
 void PfSpriteTurn(int32_t sprite, float degrees);
 // Corners relative to the drawing position: top-left, top-right, bottom-right, bottom-left
 // of the image.
-void PfSpriteSetCorners(int32_t sprite, float x1, float y1, float x2, float y2,
-                        float x3, float y3, float x4, float y4);
+void PfSpriteSetCorners(int32_t sprite, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4);
 // Draws at an integer position; only the low 8 bits of opacity count (-10 is 246, 300 is 44).
 // A sprite whose image has been released draws nothing.
 void PfSpriteDraw(int32_t sprite, int32_t x, int32_t y, int32_t opacity);

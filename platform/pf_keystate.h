@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct PfKeyboardState {
-    uint8_t sampled[256];   // 1 = down when the keyboard was last examined
+    uint8_t sampled[256];      // 1 = down when the keyboard was last examined
     uint8_t releaseMark[256];  // set by a release test that found the key down
-    bool focused;           // false while the window has no input focus
+    bool focused;              // false while the window has no input focus
 };
 extern PfKeyboardState g_PfKeyboard;
 

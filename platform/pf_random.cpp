@@ -92,9 +92,7 @@ uint64_t UniformBelow(uint64_t range) {
 
 }  // namespace
 
-void PfRandomSeed(uint64_t seed) {
-    g_RandomState = StateFromSeed(seed);
-}
+void PfRandomSeed(uint64_t seed) { g_RandomState = StateFromSeed(seed); }
 
 int32_t PfRandom(int32_t max) {
     if (max >= 0) return static_cast<int32_t>(UniformBelow(static_cast<uint64_t>(max) + 1));

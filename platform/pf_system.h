@@ -52,8 +52,8 @@ struct PfFaultMarkRecord {
 extern volatile PfFaultMarkRecord g_PfFaultMark;
 // Every engine source file defines FAULT_MODULE before including anything, e.g.
 // #define FAULT_MODULE "SGFXCORE", and marks its procedures with FAULT_MARK().
-#define FAULT_MARK()                      \
-    do {                                  \
+#define FAULT_MARK()                         \
+    do {                                     \
         g_PfFaultMark.module = FAULT_MODULE; \
-        g_PfFaultMark.line = __LINE__;    \
+        g_PfFaultMark.line = __LINE__;       \
     } while (0)

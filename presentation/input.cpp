@@ -1,13 +1,13 @@
 #define FAULT_MODULE "gui"
 #include "input.h"
 
-#include "state.h"
+#include "numbers.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_keycodes.h"
 #include "pf_sound.h"
 #include "pf_system.h"
-#include "numbers.h"
+#include "state.h"
 
 constexpr int32_t JoyButtonOverview = 9;
 constexpr int32_t JoyButtonPause = 10;

@@ -2,11 +2,11 @@
 #include "object_draw.h"
 
 #include "end_of_frame.h"
-#include "state.h"
+#include "numbers.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
-#include "numbers.h"
+#include "state.h"
 
 // Indices come from the world frame's loops, but tests and other modules call these
 // directly too: an index outside the table is ignored rather than trusted.
@@ -135,8 +135,8 @@ int32_t DrawMirror(int32_t object) {
 
     // One pair of handles serves every mirror, so copies never pile up.
     if (PfImageValid(MirrorImage)) PfImageFree(MirrorImage);
-    MirrorImage = PfImageFromScreen(RoundToInt32(r.left), RoundToInt32(r.top), RoundToInt32(r.width),
-                                    RoundToInt32(r.height));
+    MirrorImage =
+        PfImageFromScreen(RoundToInt32(r.left), RoundToInt32(r.top), RoundToInt32(r.width), RoundToInt32(r.height));
     PfImageSetTransparent(MirrorImage, 255, 255, 255);
     if (PfSpriteValid(MirrorSprite)) PfSpriteFree(MirrorSprite);
     MirrorSprite = 0;

@@ -1,9 +1,9 @@
 #define FAULT_MODULE "SGFXCORE"
 #include "broad_phase.h"
 
+#include "pf_system.h"
 #include "sim_shared.h"
 #include "state.h"
-#include "pf_system.h"
 
 #include <algorithm>
 #include <bit>
@@ -95,8 +95,8 @@ struct OverflowEntry {
 
 struct BroadPhase {
     bool synced = false;
-    bool following = false;   // the running update is followed (UseBroadPhase at its start)
-    int32_t lastUpdated = -1;  // index of the last followed UpdateObject
+    bool following = false;              // the running update is followed (UseBroadPhase at its start)
+    int32_t lastUpdated = -1;            // index of the last followed UpdateObject
     std::vector<int32_t> listCopy;       // the list the grids were made from
     size_t objectCount = 0;              // Objects.size() when they were made
     std::vector<int32_t> firstPosition;  // per object: its first list position, -1 if none
@@ -150,8 +150,8 @@ bool FitsHome(Box box, const Home& home) {
     const GridLevel& l = g_Broad.levels[static_cast<size_t>(home.level)];
     const Span s = SpanOf(box);
     const int64_t size = int64_t{1} << l.shift;
-    return s.x1 - s.x0 <= size && s.y1 - s.y0 <= size && s.x0 >= home.x - l.slack &&
-           s.x0 < home.x + size + l.slack && s.y0 >= home.y - l.slack && s.y0 < home.y + size + l.slack;
+    return s.x1 - s.x0 <= size && s.y1 - s.y0 <= size && s.x0 >= home.x - l.slack && s.x0 < home.x + size + l.slack &&
+           s.y0 >= home.y - l.slack && s.y0 < home.y + size + l.slack;
 }
 
 void DropOverflow(int32_t position) {

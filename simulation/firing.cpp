@@ -2,9 +2,9 @@
 #include "firing.h"
 
 #include "broad_phase.h"
+#include "pf_system.h"
 #include "sim_shared.h"
 #include "state.h"
-#include "pf_system.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,10 +1,10 @@
 #define FAULT_MODULE "thegame"
 #include "game_hook.h"
 
-#include "state.h"
 #include "pf_input.h"
 #include "pf_keycodes.h"
 #include "pf_system.h"
+#include "state.h"
 
 namespace {
 constexpr int32_t StartScreenLevel = 1000;

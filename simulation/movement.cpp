@@ -2,11 +2,11 @@
 #include "movement.h"
 
 #include "broad_phase.h"
+#include "numbers.h"
+#include "pf_system.h"
 #include "react.h"
 #include "sim_shared.h"
 #include "state.h"
-#include "numbers.h"
-#include "pf_system.h"
 
 #include <cstddef>
 
@@ -39,20 +39,19 @@ void MoveObject(int32_t i) {
     if (o.worldFTilePlayerID == 0) {
         const int32_t r = PfRandom(o.worldFTileRandomMove != 0 ? o.worldFTileRandomMove : 5);
         switch (r) {
-            case 1:
-                if (o.worldFTileMoveH > 0.0f) o.worldFTileMoveH = -o.worldFTileMoveH;
-                break;
-            case 2:
-                if (o.worldFTileMoveH < 0.0f) o.worldFTileMoveH = -o.worldFTileMoveH;
-                break;
-            case 3:
-                if (o.worldFTileMoveV < 0.0f) o.worldFTileMoveV = -o.worldFTileMoveV;
-                break;
-            case 4:
-                if (o.worldFTileMoveV > 0.0f) o.worldFTileMoveV = -o.worldFTileMoveV;
-                break;
-            default:
-                break;
+        case 1:
+            if (o.worldFTileMoveH > 0.0f) o.worldFTileMoveH = -o.worldFTileMoveH;
+            break;
+        case 2:
+            if (o.worldFTileMoveH < 0.0f) o.worldFTileMoveH = -o.worldFTileMoveH;
+            break;
+        case 3:
+            if (o.worldFTileMoveV < 0.0f) o.worldFTileMoveV = -o.worldFTileMoveV;
+            break;
+        case 4:
+            if (o.worldFTileMoveV > 0.0f) o.worldFTileMoveV = -o.worldFTileMoveV;
+            break;
+        default: break;
         }
     }
 

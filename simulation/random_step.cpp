@@ -2,9 +2,9 @@
 #include "random_step.h"
 
 #include "broad_phase.h"
-#include "state.h"
 #include "numbers.h"
 #include "pf_system.h"
+#include "state.h"
 
 #include <cstddef>
 #include <string_view>
@@ -29,28 +29,27 @@ void RandomStep(int32_t i) {
         const int32_t r = PfRandom(o.worldFTileRandomMove);
         const bool h = o.worldFTileMoveH != 0.0f, v = o.worldFTileMoveV != 0.0f;
         switch (r) {
-            case 1:
-                if (h) o.worldFTileMoveH = 1.0f;
-                if (v) o.worldFTileMoveV = 1.0f;
-                break;
-            case 2:
-                if (h) o.worldFTileMoveH = -1.0f;
-                if (v) o.worldFTileMoveV = -1.0f;
-                break;
-            case 3:
-                if (v) o.worldFTileMoveV = -1.0f;
-                break;
-            case 4:
-                if (h) o.worldFTileMoveH = -1.0f;
-                break;
-            case 5:
-                if (h) o.worldFTileMoveH = 1.0f;
-                break;
-            case 6:
-                if (v) o.worldFTileMoveV = 1.0f;
-                break;
-            default:
-                break;
+        case 1:
+            if (h) o.worldFTileMoveH = 1.0f;
+            if (v) o.worldFTileMoveV = 1.0f;
+            break;
+        case 2:
+            if (h) o.worldFTileMoveH = -1.0f;
+            if (v) o.worldFTileMoveV = -1.0f;
+            break;
+        case 3:
+            if (v) o.worldFTileMoveV = -1.0f;
+            break;
+        case 4:
+            if (h) o.worldFTileMoveH = -1.0f;
+            break;
+        case 5:
+            if (h) o.worldFTileMoveH = 1.0f;
+            break;
+        case 6:
+            if (v) o.worldFTileMoveV = 1.0f;
+            break;
+        default: break;
         }
     }
     BroadPhaseNoteChange(i);

@@ -1,9 +1,9 @@
 #define FAULT_MODULE "ACTIONS"
 #include "react.h"
 
-#include "state.h"
 #include "broad_phase.h"
 #include "pf_system.h"
+#include "state.h"
 
 #include <string_view>
 

@@ -2,10 +2,10 @@
 // collision pass and the broad phase must agree on to the pixel, the contact rule, and
 // the animation step. Inline, as they sit in the hot loops of both.
 #pragma once
-#include "state.h"
 #include "numbers.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
+#include "state.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,12 +3,12 @@
 
 #include "ai_hook.h"
 #include "broad_phase.h"
-#include "sim_shared.h"
-#include "state.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_keycodes.h"
 #include "pf_system.h"
+#include "sim_shared.h"
+#include "state.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,12 +5,12 @@
 #include "firing.h"
 #include "game_hook.h"
 #include "movement.h"
-#include "random_step.h"
-#include "sim_shared.h"
-#include "steering.h"
-#include "state.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "random_step.h"
+#include "sim_shared.h"
+#include "state.h"
+#include "steering.h"
 
 #include <cstddef>
 #include <string_view>
@@ -44,10 +44,9 @@ void UpdateObject(int32_t i) {
     WorldObject& o = Objects[static_cast<size_t>(i)];
     const float sx = MatrixOffsetX, sy = MatrixOffsetY;
     const float w = ScreenWidth, h = ScreenHeight;
-    o.IsInScreen = (o.MapX + o.Width + sx >= 0.0f && o.MapX + sx <= w && o.MapY + o.Height + sy >= 0.0f &&
-                    o.MapY + sy <= h)
-                       ? 1
-                       : 0;
+    o.IsInScreen =
+        (o.MapX + o.Width + sx >= 0.0f && o.MapX + sx <= w && o.MapY + o.Height + sy >= 0.0f && o.MapY + sy <= h) ? 1
+                                                                                                                  : 0;
     o.IsFullyInScreen =
         (o.MapX + sx > 0.0f && o.MapX + sx + o.Width < w && o.MapY + sy > 0.0f && o.MapY + sy + o.Height < h) ? 1 : 0;
 

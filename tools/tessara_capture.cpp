@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "state.h"
 #include "main_loop.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
 #include "pf_testhooks.h"
+#include "state.h"
 
 namespace {
 
@@ -76,10 +76,10 @@ bool ParseLong(const std::string& text, long& value) {
 
 SDL_Scancode KeyByName(const std::string& name) {
     static const std::map<std::string, SDL_Scancode> aliases = {
-        {"leftalt", SDL_SCANCODE_LALT},     {"lalt", SDL_SCANCODE_LALT},       {"alt", SDL_SCANCODE_LALT},
-        {"leftctrl", SDL_SCANCODE_LCTRL},   {"lctrl", SDL_SCANCODE_LCTRL},     {"ctrl", SDL_SCANCODE_LCTRL},
-        {"leftshift", SDL_SCANCODE_LSHIFT}, {"pageup", SDL_SCANCODE_PAGEUP},   {"pgup", SDL_SCANCODE_PAGEUP},
-        {"pagedown", SDL_SCANCODE_PAGEDOWN}, {"pgdn", SDL_SCANCODE_PAGEDOWN},  {"esc", SDL_SCANCODE_ESCAPE},
+        {"leftalt", SDL_SCANCODE_LALT},      {"lalt", SDL_SCANCODE_LALT},     {"alt", SDL_SCANCODE_LALT},
+        {"leftctrl", SDL_SCANCODE_LCTRL},    {"lctrl", SDL_SCANCODE_LCTRL},   {"ctrl", SDL_SCANCODE_LCTRL},
+        {"leftshift", SDL_SCANCODE_LSHIFT},  {"pageup", SDL_SCANCODE_PAGEUP}, {"pgup", SDL_SCANCODE_PAGEUP},
+        {"pagedown", SDL_SCANCODE_PAGEDOWN}, {"pgdn", SDL_SCANCODE_PAGEDOWN}, {"esc", SDL_SCANCODE_ESCAPE},
         {"enter", SDL_SCANCODE_RETURN},
     };
     std::string lower;

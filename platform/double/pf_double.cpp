@@ -53,8 +53,7 @@ struct DoubleState {
 
 DoubleState g_Double;
 
-void Record(const std::string& op, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0,
-            int32_t e = 0) {
+void Record(const std::string& op, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0, int32_t e = 0) {
     PfCall call;
     call.op = op;
     call.a = a;
@@ -65,8 +64,8 @@ void Record(const std::string& op, int32_t a = 0, int32_t b = 0, int32_t c = 0, 
     g_PfCalls.push_back(std::move(call));
 }
 
-void RecordColour(const std::string& op, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
-                  int32_t rgb, const std::string& text = std::string()) {
+void RecordColour(const std::string& op, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t rgb,
+                  const std::string& text = std::string()) {
     Record(op, a, b, c, d, e);
     g_PfCalls.back().rgb = rgb;
     g_PfCalls.back().text = text;
@@ -214,8 +213,7 @@ void PfDoubleSetMouse(int32_t x, int32_t y) {
     g_Double.mouseX = x;
     g_Double.mouseY = y;
 }
-void PfDoubleSetJoystick(bool present, int32_t axisX, int32_t axisY,
-                         const std::vector<int32_t>& buttons) {
+void PfDoubleSetJoystick(bool present, int32_t axisX, int32_t axisY, const std::vector<int32_t>& buttons) {
     g_Double.joystickPresent = present;
     g_Double.joyX = std::clamp(axisX, -1, 1);
     g_Double.joyY = std::clamp(axisY, -1, 1);
@@ -449,8 +447,8 @@ void PfSpriteTurn(int32_t sprite, float degrees) {
     }
 }
 
-void PfSpriteSetCorners(int32_t sprite, float x1, float y1, float x2, float y2, float x3, float y3,
-                        float x4, float y4) {
+void PfSpriteSetCorners(int32_t sprite, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                        float y4) {
     PfDoubleSprite* s = LiveSprite(sprite);
     if (!s) return;
     Record("SpriteCorners", sprite);
@@ -461,8 +459,7 @@ void PfSpriteSetCorners(int32_t sprite, float x1, float y1, float x2, float y2, 
 void PfSpriteDraw(int32_t sprite, int32_t x, int32_t y, int32_t opacity) {
     PfDoubleSprite* s = LiveSprite(sprite);
     if (!s || !LiveImage(s->image)) return;
-    Record("SpriteDraw", sprite, x, y, static_cast<int32_t>(static_cast<uint32_t>(opacity) & 255u),
-           s->image);
+    Record("SpriteDraw", sprite, x, y, static_cast<int32_t>(static_cast<uint32_t>(opacity) & 255u), s->image);
 }
 
 void PfSetBlend(int32_t source, int32_t destination) {
@@ -501,8 +498,7 @@ void PfTextTransparent(int32_t on) {
 void PfDrawText(int32_t x, int32_t y, const std::string& text, int32_t r, int32_t g, int32_t b) {
     RecordColour("Text", x, y, 0, 0, 0, PfRgb(r, g, b), text);
 }
-void PfDrawBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
-               int32_t filled) {
+void PfDrawBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b, int32_t filled) {
     RecordColour("Box", x, y, width, height, filled, PfRgb(r, g, b));
 }
 void PfDrawPixel(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {

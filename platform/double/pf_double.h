@@ -95,8 +95,7 @@ void PfDoubleSetFocus(bool focused);
 void PfDoubleSetMouse(int32_t x, int32_t y);
 // Axes are reported as given, limited to -1..+1; buttons lists the held button numbers.
 // Without a joystick PfJoystickStart returns 0 and reads give 0 axes and no buttons.
-void PfDoubleSetJoystick(bool present, int32_t axisX, int32_t axisY,
-                         const std::vector<int32_t>& buttons = {});
+void PfDoubleSetJoystick(bool present, int32_t axisX, int32_t axisY, const std::vector<int32_t>& buttons = {});
 void PfDoubleSetQuit(bool quit);
 void PfDoubleSetScreenOpenFails(bool fails);
 void PfDoubleSetDesktop(int32_t width, int32_t height, int32_t depth);

@@ -54,9 +54,7 @@ bool g_TextOnBlack = false;
 std::vector<SDL_Vertex> g_Vertices;
 std::vector<int> g_Indices;
 
-Uint8 Channel(int32_t v) {
-    return static_cast<Uint8>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
+Uint8 Channel(int32_t v) { return static_cast<Uint8>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 bool OpenFont() {
     if (g_Text.fontTried) return g_Text.font != nullptr;
@@ -124,15 +122,21 @@ bool MakeAtlas() {
             SDL_Rect dst = {(i % kAtlasColumns) * cellW, (i / kAtlasColumns) * cellH, s->w, s->h};
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(s, nullptr, atlas, &dst);
-            g_Text.glyphs[c] = Glyph{true, s->w, s->h, float(dst.x) / float(atlasW), float(dst.y) / float(atlasH),
-                                     float(dst.x + s->w) / float(atlasW), float(dst.y + s->h) / float(atlasH)};
+            g_Text.glyphs[c] = Glyph{true,
+                                     s->w,
+                                     s->h,
+                                     float(dst.x) / float(atlasW),
+                                     float(dst.y) / float(atlasH),
+                                     float(dst.x + s->w) / float(atlasW),
+                                     float(dst.y + s->h) / float(atlasH)};
         }
         SDL_Rect whiteRect = {0, glyphRows, kWhiteSide, kWhiteSide};
         SDL_FillRect(atlas, &whiteRect, 0xFFFFFFFFu);
         g_Text.whiteU = (kWhiteSide / 2.0f) / float(atlasW);
         g_Text.whiteV = (float(glyphRows) + kWhiteSide / 2.0f) / float(atlasH);
 
-        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasW, atlasH);
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlasW, atlasH);
         ok = t != nullptr;
         if (ok) {
             // Filter before upload: see the note in the 3D-sprite part.
@@ -180,9 +184,7 @@ void AddSolid(int64_t x, int64_t y, int64_t w, int64_t h, SDL_Color color) {
             g_Text.whiteV);
 }
 
-bool Ready() {
-    return PfSdlRenderer() && MakeAtlas();
-}
+bool Ready() { return PfSdlRenderer() && MakeAtlas(); }
 
 }  // namespace
 
@@ -214,13 +216,9 @@ void PfSdl2DRelease() {
 
 void Pf2DBegin() {}
 
-void Pf2DEnd() {
-    PfSdl2DFlush();
-}
+void Pf2DEnd() { PfSdl2DFlush(); }
 
-void PfTextTransparent(int32_t on) {
-    g_TextOnBlack = on == 0;
-}
+void PfTextTransparent(int32_t on) { g_TextOnBlack = on == 0; }
 
 void PfDrawText(int32_t x, int32_t y, const std::string& text, int32_t r, int32_t g, int32_t b) {
     if (text.empty() || !Ready() || !g_Text.font) return;
@@ -231,8 +229,7 @@ void PfDrawText(int32_t x, int32_t y, const std::string& text, int32_t r, int32_
     int64_t count = 0;
     for (unsigned char c : text) count += g_Text.glyphs[c].drawn ? 1 : 0;
     if (count == 0) return;
-    if (g_TextOnBlack)
-        AddSolid(x, y, count * g_Text.advance, g_Text.lineHeight, SDL_Color{0, 0, 0, 255});
+    if (g_TextOnBlack) AddSolid(x, y, count * g_Text.advance, g_Text.lineHeight, SDL_Color{0, 0, 0, 255});
     const int64_t limit = int64_t{PfSdlScreenWidth()} + 1;
     int64_t pen = x;
     for (unsigned char c : text) {
@@ -247,8 +244,7 @@ void PfDrawText(int32_t x, int32_t y, const std::string& text, int32_t r, int32_
     }
 }
 
-void PfDrawBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b,
-               int32_t filled) {
+void PfDrawBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t r, int32_t g, int32_t b, int32_t filled) {
     if (width <= 0 || height <= 0 || !Ready()) return;
     const SDL_Color color = {Channel(r), Channel(g), Channel(b), 255};
     if (filled) {
@@ -269,6 +265,4 @@ void PfDrawPixel(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
     AddSolid(x, y, 1, 1, SDL_Color{Channel(r), Channel(g), Channel(b), 255});
 }
 
-int32_t PfTextLineHeight() {
-    return OpenFont() ? g_Text.lineHeight : kFallbackLineHeight;
-}
+int32_t PfTextLineHeight() { return OpenFont() ? g_Text.lineHeight : kFallbackLineHeight; }

@@ -2,8 +2,8 @@
 // renderer, and everything is drawn into a render-target texture (the back buffer)
 // that a flip copies to the window. The back buffer therefore keeps its contents
 // from frame to frame, as the engine expects, and can be read back at any time.
-#include "pf_graphics.h"
 #include "pf_files.h"
+#include "pf_graphics.h"
 #include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
@@ -54,7 +54,7 @@ struct SpriteRecord {
     int32_t texture;  // index into g_Textures
     int32_t width;
     int32_t height;
-    double angle;  // degrees, accumulated by turns
+    double angle;      // degrees, accumulated by turns
     float corners[8];  // x, y of top-left, top-right, bottom-right, bottom-left
 };
 
@@ -83,9 +83,17 @@ struct GraphicsState {
 
 ScreenState g_Screen = {nullptr, nullptr, nullptr, 0, 0, -1};
 SDL_BlendMode ComposeBlend(SDL_BlendFactor source, SDL_BlendFactor destination);
-GraphicsState g_Gfx = {false, false, 0, 0, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+GraphicsState g_Gfx = {false,
+                       false,
+                       0,
+                       0,
+                       SDL_BLENDFACTOR_SRC_ALPHA,
+                       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                        ComposeBlend(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA),
-                       SDL_ScaleModeNearest, 0, 0, 1};
+                       SDL_ScaleModeNearest,
+                       0,
+                       0,
+                       1};
 
 std::vector<PixelBlock> g_Blocks;
 std::unordered_map<std::string, int32_t> g_BlockByPath;
@@ -114,9 +122,7 @@ void StartImageDecoders() {
 }
 
 // Colour values outside 0..255 are clamped.
-Uint8 Channel(int32_t v) {
-    return static_cast<Uint8>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
+Uint8 Channel(int32_t v) { return static_cast<Uint8>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 template <typename Map>
 int32_t NewHandle(int32_t& counter, const Map& live) {
@@ -135,19 +141,19 @@ SDL_BlendMode ComposeBlend(SDL_BlendFactor source, SDL_BlendFactor destination) 
 
 SDL_BlendFactor FactorFromD3D(int32_t v) {
     switch (v) {
-        case 1: return SDL_BLENDFACTOR_ZERO;
-        case 2: return SDL_BLENDFACTOR_ONE;
-        case 3: return SDL_BLENDFACTOR_SRC_COLOR;
-        case 4: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
-        case 5: return SDL_BLENDFACTOR_SRC_ALPHA;
-        case 6: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
-        case 7: return SDL_BLENDFACTOR_DST_ALPHA;
-        case 8: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
-        case 9: return SDL_BLENDFACTOR_DST_COLOR;
-        case 10: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
-        // Saturated source alpha is min(As, 1 - Ad); the destination alpha is always
-        // 1, so it is always zero.
-        default: return SDL_BLENDFACTOR_ZERO;
+    case 1: return SDL_BLENDFACTOR_ZERO;
+    case 2: return SDL_BLENDFACTOR_ONE;
+    case 3: return SDL_BLENDFACTOR_SRC_COLOR;
+    case 4: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+    case 5: return SDL_BLENDFACTOR_SRC_ALPHA;
+    case 6: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    case 7: return SDL_BLENDFACTOR_DST_ALPHA;
+    case 8: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+    case 9: return SDL_BLENDFACTOR_DST_COLOR;
+    case 10: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+    // Saturated source alpha is min(As, 1 - Ad); the destination alpha is always
+    // 1, so it is always zero.
+    default: return SDL_BLENDFACTOR_ZERO;
     }
 }
 
@@ -167,9 +173,7 @@ struct ShortReadWatch {
     bool* shortRead;
 };
 
-Sint64 WatchSize(SDL_RWops* rw) {
-    return SDL_RWsize(static_cast<ShortReadWatch*>(rw->hidden.unknown.data1)->inner);
-}
+Sint64 WatchSize(SDL_RWops* rw) { return SDL_RWsize(static_cast<ShortReadWatch*>(rw->hidden.unknown.data1)->inner); }
 
 Sint64 WatchSeek(SDL_RWops* rw, Sint64 offset, int whence) {
     return SDL_RWseek(static_cast<ShortReadWatch*>(rw->hidden.unknown.data1)->inner, offset, whence);
@@ -182,9 +186,7 @@ size_t WatchRead(SDL_RWops* rw, void* ptr, size_t size, size_t count) {
     return got;
 }
 
-size_t WatchWrite(SDL_RWops*, const void*, size_t, size_t) {
-    return 0;
-}
+size_t WatchWrite(SDL_RWops*, const void*, size_t, size_t) { return 0; }
 
 int WatchClose(SDL_RWops* rw) {
     auto* w = static_cast<ShortReadWatch*>(rw->hidden.unknown.data1);
@@ -267,8 +269,8 @@ void ReleaseBlock(int32_t slot) {
 // A texture of the block's pixels in which the transparent colour (if any) becomes
 // fully transparent black: black, so that additive blends add nothing there either.
 SDL_Texture* MakeTexture(const SDL_Surface* s, int64_t key) {
-    SDL_Texture* t = SDL_CreateTexture(g_Screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       s->w, s->h);
+    SDL_Texture* t =
+        SDL_CreateTexture(g_Screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
     if (!t) return nullptr;
     // Set the filter before the upload: the upload resets the renderer's record of
     // which texture is bound, which setting the filter disturbs.
@@ -358,8 +360,8 @@ void UprightCorners(SpriteRecord& s) {
 // ---- screen -------------------------------------------------------------------
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
-    SDL_Renderer* r =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    SDL_Renderer* r = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (r) return r;
     // Any renderer that can draw into a texture will do, accelerated or not.
     const int n = SDL_GetNumRenderDrivers();
@@ -382,9 +384,7 @@ SDL_Window* CreateWindow(const std::string& title, int32_t width, int32_t height
     return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
 }
 
-bool ScreenOpen() {
-    return g_Screen.renderer != nullptr;
-}
+bool ScreenOpen() { return g_Screen.renderer != nullptr; }
 
 // Part of the rectangle (x, y, w, h) that lies on the back buffer; false when none.
 bool ClipToScreen(int64_t x, int64_t y, int64_t w, int64_t h, SDL_Rect& out) {
@@ -400,8 +400,8 @@ bool ClipToScreen(int64_t x, int64_t y, int64_t w, int64_t h, SDL_Rect& out) {
 bool ReadBackBuffer(int32_t x, int32_t y, int32_t w, int32_t h, void* pixels, int pitch) {
     SDL_Rect r;
     if (!ClipToScreen(x, y, w, h, r)) return true;
-    uint8_t* dst = static_cast<uint8_t*>(pixels) + static_cast<size_t>(r.y - y) * pitch +
-                   static_cast<size_t>(r.x - x) * 4;
+    uint8_t* dst =
+        static_cast<uint8_t*>(pixels) + static_cast<size_t>(r.y - y) * pitch + static_cast<size_t>(r.x - x) * 4;
     return SDL_RenderReadPixels(g_Screen.renderer, &r, SDL_PIXELFORMAT_ARGB8888, dst, pitch) == 0;
 }
 
@@ -409,21 +409,13 @@ bool ReadBackBuffer(int32_t x, int32_t y, int32_t w, int32_t h, void* pixels, in
 
 // ---- shared with the 2D part and the tests ------------------------------------------
 
-SDL_Renderer* PfSdlRenderer() {
-    return g_Screen.renderer;
-}
+SDL_Renderer* PfSdlRenderer() { return g_Screen.renderer; }
 
-SDL_Window* PfSdlWindow() {
-    return g_Screen.window;
-}
+SDL_Window* PfSdlWindow() { return g_Screen.window; }
 
-int32_t PfSdlScreenWidth() {
-    return g_Screen.width;
-}
+int32_t PfSdlScreenWidth() { return g_Screen.width; }
 
-int32_t PfSdlScreenHeight() {
-    return g_Screen.height;
-}
+int32_t PfSdlScreenHeight() { return g_Screen.height; }
 
 SDL_Texture* PfSdlSpriteTexture(int32_t sprite) {
     auto it = g_Sprites.find(sprite);
@@ -457,9 +449,7 @@ int32_t PfSprites3DStart() {
     return StartVideo() ? 1 : 0;
 }
 
-void PfSprites3DShutdown() {
-    DestroyAllSprites();
-}
+void PfSprites3DShutdown() { DestroyAllSprites(); }
 
 void PfSpritesShutdown() {
     PfCloseScreen();
@@ -525,8 +515,7 @@ int32_t PfOpenScreen(int32_t width, int32_t height, int32_t /*depth*/, const std
         if (window) SDL_DestroyWindow(window);
         return 0;
     }
-    SDL_Texture* back =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* back = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!back || SDL_SetRenderTarget(renderer, back) != 0) {
         if (back) SDL_DestroyTexture(back);
         SDL_DestroyRenderer(renderer);
@@ -563,17 +552,11 @@ void PfCloseScreen() {
     g_Screen = ScreenState{nullptr, nullptr, nullptr, 0, 0, -1};
 }
 
-int32_t PfScreenIsOpen() {
-    return ScreenOpen() ? 1 : 0;
-}
+int32_t PfScreenIsOpen() { return ScreenOpen() ? 1 : 0; }
 
-void PfBeginScene() {
-    SetBlendFactors(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA);
-}
+void PfBeginScene() { SetBlendFactors(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA); }
 
-void PfEndScene() {
-    PfSdl2DFlush();
-}
+void PfEndScene() { PfSdl2DFlush(); }
 
 void PfClear(int32_t r, int32_t g, int32_t b) {
     if (!ScreenOpen()) return;
@@ -621,9 +604,7 @@ int32_t PfImageLoad(const std::string& path) {
     return handle;
 }
 
-int32_t PfImageValid(int32_t image) {
-    return g_Images.count(image) ? 1 : 0;
-}
+int32_t PfImageValid(int32_t image) { return g_Images.count(image) ? 1 : 0; }
 
 void PfImageFree(int32_t image) {
     auto it = g_Images.find(image);
@@ -686,9 +667,7 @@ int32_t PfSpriteCreate(int32_t image) {
     return handle;
 }
 
-int32_t PfSpriteValid(int32_t sprite) {
-    return g_Sprites.count(sprite) ? 1 : 0;
-}
+int32_t PfSpriteValid(int32_t sprite) { return g_Sprites.count(sprite) ? 1 : 0; }
 
 void PfSpriteFree(int32_t sprite) {
     auto it = g_Sprites.find(sprite);
@@ -789,9 +768,7 @@ void PfSetBlend(int32_t source, int32_t destination) {
     }
 }
 
-void PfSetFiltering(int32_t bilinear) {
-    g_Gfx.filtering = bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-}
+void PfSetFiltering(int32_t bilinear) { g_Gfx.filtering = bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest; }
 
 // ---- read-back ----------------------------------------------------------------------
 
@@ -807,8 +784,7 @@ bool PfReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::vect
 bool PfSaveScreenPng(const std::string& path) {
     if (!ScreenOpen()) return false;
     PfSdl2DFlush();
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, g_Screen.width, g_Screen.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, g_Screen.width, g_Screen.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
     bool ok = SDL_RenderReadPixels(g_Screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
     if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;

@@ -17,6 +17,8 @@ struct ScanCodePair {
 
 // Every key of a standard 105-key keyboard, plus the common extra keys. Where two SDL
 // codes share a DirectInput code, the first listed is the one mapped back.
+// The table is laid out by keyboard rows, which the formatter would undo.
+// clang-format off
 const ScanCodePair kScanCodes[] = {
     {SDL_SCANCODE_ESCAPE, 0x01},
     {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04}, {SDL_SCANCODE_4, 0x05},
@@ -71,6 +73,7 @@ const ScanCodePair kScanCodes[] = {
     {SDL_SCANCODE_AC_STOP, 0xE8}, {SDL_SCANCODE_AC_FORWARD, 0xE9}, {SDL_SCANCODE_AC_BACK, 0xEA},
     {SDL_SCANCODE_COMPUTER, 0xEB}, {SDL_SCANCODE_MAIL, 0xEC}, {SDL_SCANCODE_MEDIASELECT, 0xED},
 };
+// clang-format on
 
 struct InputState {
     bool down[SDL_NUM_SCANCODES];  // key state as the events left it, by SDL scancode
@@ -79,13 +82,13 @@ struct InputState {
     bool pressedSinceSample[SDL_NUM_SCANCODES];
     bool focused;
     bool quitRequested;
-    int32_t mouseX, mouseY;        // last position reported, window pixels
-    uint32_t mouseWindow;          // window of the last mouse event, 0 = unknown
+    int32_t mouseX, mouseY;  // last position reported, window pixels
+    uint32_t mouseWindow;    // window of the last mouse event, 0 = unknown
     int32_t sampledMouseX, sampledMouseY;
     SDL_Joystick* joystick;
     SDL_JoystickID joystickId;
-    int32_t axisX, axisY;          // -1, 0, +1 as sampled
-    uint8_t buttons[256];          // 1 = held as sampled, by SDL button number
+    int32_t axisX, axisY;  // -1, 0, +1 as sampled
+    uint8_t buttons[256];  // 1 = held as sampled, by SDL button number
     bool startedEvents;
     bool startedJoystick;
 };
@@ -129,9 +132,7 @@ void ReleaseAllKeys() {
 
 void HandleEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT:
-        g_Input.quitRequested = true;
-        break;
+    case SDL_QUIT: g_Input.quitRequested = true; break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         int code = e.key.keysym.scancode;
@@ -161,8 +162,7 @@ void HandleEvent(const SDL_Event& e) {
             g_Input.joystick = nullptr;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

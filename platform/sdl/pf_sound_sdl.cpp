@@ -6,10 +6,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -28,10 +28,10 @@ struct SharedChunk {
 };
 
 struct SoundRecord {
-    std::string file;   // key into g_Chunks; empty without decoded samples
-    Mix_Chunk* chunk;   // nullptr when nothing can play
-    int32_t channel;    // channel last started on, -1 = none
-    int32_t volume;     // 0..100
+    std::string file;  // key into g_Chunks; empty without decoded samples
+    Mix_Chunk* chunk;  // nullptr when nothing can play
+    int32_t channel;   // channel last started on, -1 = none
+    int32_t volume;    // 0..100
 };
 
 constexpr int kMaxChannels = 512;

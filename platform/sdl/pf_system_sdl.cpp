@@ -4,11 +4,11 @@
 #include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
+#include <sys/time.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/time.h>
 
 namespace {
 

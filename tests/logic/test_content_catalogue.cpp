@@ -9,9 +9,9 @@ using Catalogue = ContentWorld;
 
 TEST_F(Catalogue, TypeNamesAreCutBeforeTheCaseSensitiveExtension) {
     Type("A", {"worldFTileVELO", "2"});
-    dir.write("GFX/B.bmp", Bmp(4, 4));            // an image without descriptor
-    dir.write("GFX/X.BMP", Bmp(4, 4));            // listed, but ".bmp" is not found in it
-    dir.write("GFX/A.bmp.old", Bmp(4, 4));        // a second type named A
+    dir.write("GFX/B.bmp", Bmp(4, 4));      // an image without descriptor
+    dir.write("GFX/X.BMP", Bmp(4, 4));      // listed, but ".bmp" is not found in it
+    dir.write("GFX/A.bmp.old", Bmp(4, 4));  // a second type named A
     dir.write("GFX/notes.txt", "not listed");
     BuildTypeCatalogue();
 
@@ -49,7 +49,7 @@ TEST_F(Catalogue, NoListingGivesOneEmptyType) {
 TEST_F(Catalogue, BindingOnlyReachesTypesUpToTheLastLoadedImage) {
     dir.write("GFX/A.bmp", "not an image");  // no image: bindable while a later one loads
     dir.write("GFX/B.bmp", Bmp(4, 4));
-    dir.write("GFX/C.bmp", "");               // after the last loaded image: never found
+    dir.write("GFX/C.bmp", "");  // after the last loaded image: never found
     BuildTypeCatalogue();
     ASSERT_EQ(LastTypeIndex, 1);
 
@@ -65,7 +65,7 @@ TEST_F(Catalogue, BindingOnlyReachesTypesUpToTheLastLoadedImage) {
 
     CurrentType = 7;
     EXPECT_FALSE(BindObjectToType("C", 0));
-    EXPECT_FALSE(BindObjectToType("b", 0));   // case-sensitive
+    EXPECT_FALSE(BindObjectToType("b", 0));  // case-sensitive
     EXPECT_EQ(CurrentType, 7);
     EXPECT_FALSE(BindObjectToType("B", -1));
     EXPECT_FALSE(BindObjectToType("B", 1000));

@@ -42,10 +42,8 @@ TEST_F(Descriptor, EachKindConvertsItsValueLine) {
         {"worldFTileTransparency", "abc", 0.0,
          [](const ObjectDescriptor& d) -> double { return d.worldFTileTransparency; }},
         // integer, low 8 bits for int8 fields
-        {"worldFTileCollision", "265", 9.0,
-         [](const ObjectDescriptor& d) -> double { return d.worldFTileCollision; }},
-        {"worldFTileCollision", "-1", -1.0,
-         [](const ObjectDescriptor& d) -> double { return d.worldFTileCollision; }},
+        {"worldFTileCollision", "265", 9.0, [](const ObjectDescriptor& d) -> double { return d.worldFTileCollision; }},
+        {"worldFTileCollision", "-1", -1.0, [](const ObjectDescriptor& d) -> double { return d.worldFTileCollision; }},
         {"worldFTileSoundVolume", "255", -1.0,
          [](const ObjectDescriptor& d) -> double { return d.worldFTileSoundVolume; }},
         {"worldFTileHideOnStart", "\t+2 x", 2.0,
@@ -59,8 +57,7 @@ TEST_F(Descriptor, EachKindConvertsItsValueLine) {
         // rounded decimal: nearest, ties to even, low 8 bits
         {"worldFTileDoCrushH", "2.5", 2.0, [](const ObjectDescriptor& d) -> double { return d.worldFTileDoCrushH; }},
         {"worldFTileDoCrushH", "3.5", 4.0, [](const ObjectDescriptor& d) -> double { return d.worldFTileDoCrushH; }},
-        {"worldFTileDoCrushH", "255.6", 0.0,
-         [](const ObjectDescriptor& d) -> double { return d.worldFTileDoCrushH; }},
+        {"worldFTileDoCrushH", "255.6", 0.0, [](const ObjectDescriptor& d) -> double { return d.worldFTileDoCrushH; }},
         // numbers beyond the types saturate instead of wrapping
         {"worldFTileLifeTime", "99999999999999999999", 2147483647.0,
          [](const ObjectDescriptor& d) -> double { return d.worldFTileLifeTime; }},
@@ -110,8 +107,8 @@ TEST_F(Descriptor, DecimalKeysKeepTheirFractionsWholeNumberKeysDropThem) {
 }
 
 TEST_F(Descriptor, TextValuesAreWholeLinesAndOtherFieldsStayZero) {
-    const ObjectDescriptor& d = Read(Lines({"worldFTileIDString", " LIGHTBLUE ", "animContainer", "NOPE",
-                                            "worldFTileVELO", "1.5"}));
+    const ObjectDescriptor& d =
+        Read(Lines({"worldFTileIDString", " LIGHTBLUE ", "animContainer", "NOPE", "worldFTileVELO", "1.5"}));
     EXPECT_EQ(d.worldFTileIDString, " LIGHTBLUE ");
     EXPECT_EQ(d.animContainer, "NOPE");
     EXPECT_FLOAT_EQ(d.worldFTileVELO, 1.5f);
@@ -121,11 +118,10 @@ TEST_F(Descriptor, TextValuesAreWholeLinesAndOtherFieldsStayZero) {
 
 TEST_F(Descriptor, KeysMatchWholeLinesOnlyAndLaterPairsWin) {
     const ObjectDescriptor& d = Read(Lines({
-        "worldftilerotate", "5",         // wrong case: ignored
-        "worldFTileVELO ", "7",          // trailing blank: ignored
-        "worldFTileAutoLoad", "123",     // recognised, no field
-        "worldFTileVELO", "1",
-        "worldFTileVELO", "2",           // given twice: the last pair wins
+        "worldftilerotate", "5",                       // wrong case: ignored
+        "worldFTileVELO ", "7",                        // trailing blank: ignored
+        "worldFTileAutoLoad", "123",                   // recognised, no field
+        "worldFTileVELO", "1", "worldFTileVELO", "2",  // given twice: the last pair wins
     }));
     EXPECT_EQ(d.worldFTileRotate, 0.0f);
     EXPECT_EQ(d.worldFTileVELO, 2.0f);
@@ -135,8 +131,8 @@ TEST_F(Descriptor, KeysMatchWholeLinesOnlyAndLaterPairsWin) {
 TEST_F(Descriptor, MissingValueLineShiftsThePairing) {
     // The value of worldFTileCollision is missing, so "worldFTileVELO" is read as its
     // value (0) and "3" becomes a key that matches nothing; the odd last key gets "".
-    const ObjectDescriptor& d = Read(Lines({"worldFTileCollision", "worldFTileVELO", "3", "worldFTileIDString",
-                                            "ID", "worldFTileSoundFile"}));
+    const ObjectDescriptor& d =
+        Read(Lines({"worldFTileCollision", "worldFTileVELO", "3", "worldFTileIDString", "ID", "worldFTileSoundFile"}));
     EXPECT_EQ(d.worldFTileCollision, 0);
     EXPECT_EQ(d.worldFTileVELO, 0.0f);
     EXPECT_EQ(d.worldFTileIDString, "");

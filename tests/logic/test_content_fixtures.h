@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "state.h"
-#include "world_frame.h"
 #include "double/pf_double.h"
+#include "state.h"
 #include "test_support.h"
+#include "world_frame.h"
 
 // Key and value lines of a descriptor file.
 inline std::string Lines(const std::vector<std::string>& lines) { return CrLfLines(lines); }

@@ -28,10 +28,15 @@ struct LevelLoad : ContentWorld {
 };
 
 TEST_F(LevelLoad, GroupsAreCreatedLayerByLayerAndOutOfRangeLayersNever) {
-    Level(1, {Group("A", "1", "0", "8", "8", "2"), Group("A", "7", "0", "8", "8", "8"),
-              Group("A", "2", "0", "8", "8", "0"), Group("A", "3", "0", "8", "8", "9"),
-              Group("A", "4", "0", "8", "8", "1"), Group("A", "5", "0", "8", "8", "-1"), {"ENGINETILEINFOEND"},
-              Group("A", "6", "0", "8", "8", "0")},
+    Level(1,
+          {Group("A", "1", "0", "8", "8", "2"),
+           Group("A", "7", "0", "8", "8", "8"),
+           Group("A", "2", "0", "8", "8", "0"),
+           Group("A", "3", "0", "8", "8", "9"),
+           Group("A", "4", "0", "8", "8", "1"),
+           Group("A", "5", "0", "8", "8", "-1"),
+           {"ENGINETILEINFOEND"},
+           Group("A", "6", "0", "8", "8", "0")},
           false);
     Catalogues();
     Load(1);
@@ -42,17 +47,17 @@ TEST_F(LevelLoad, GroupsAreCreatedLayerByLayerAndOutOfRangeLayersNever) {
     EXPECT_EQ(Objects[1].MapX + MatrixOffsetX, 4.0f);  // layer 1
     EXPECT_EQ(Objects[2].MapX + MatrixOffsetX, 1.0f);  // layer 2
     EXPECT_EQ(Objects[3].MapX + MatrixOffsetX, 7.0f);  // layer 8, the last
-    EXPECT_EQ(Objects[4].ObjectFile, "");  // nothing after the end line was created
+    EXPECT_EQ(Objects[4].ObjectFile, "");              // nothing after the end line was created
     // One loading frame per created object.
     EXPECT_EQ(PfDoubleCount("Flip"), 4u);
 }
 
 TEST_F(LevelLoad, ObjectTakesItsTypeValuesAndGroupGeometry) {
-    Type("T", {"worldFTileTransparency", "127.5", "worldFTileUseJoyStick", "300", "worldFTileVELO", "2",
-               "worldFTileMoveH", "1.5", "worldFTileIDString", "LIGHTBLUE", "worldFTileFlire", "3.9",
-               "worldFTileUseMoveLogic", "7", "animContainer", "NOPE", "postEFFECT", "ADD",
-               "worldFTileSoundVolume", "80", "worldFTileLifeTime", "40", "geneseID", "unused",
-               "worldFTileFadeIn", "30.5", "worldFTileFadeInStep", "0.5"},
+    Type("T", {"worldFTileTransparency", "127.5", "worldFTileUseJoyStick", "300",       "worldFTileVELO",  "2",
+               "worldFTileMoveH",        "1.5",   "worldFTileIDString",    "LIGHTBLUE", "worldFTileFlire", "3.9",
+               "worldFTileUseMoveLogic", "7",     "animContainer",         "NOPE",      "postEFFECT",      "ADD",
+               "worldFTileSoundVolume",  "80",    "worldFTileLifeTime",    "40",        "geneseID",        "unused",
+               "worldFTileFadeIn",       "30.5",  "worldFTileFadeInStep",  "0.5"},
          16, 8);
     Level(1, {Group("T", "10", "20", "32", "16", "0")});
     Catalogues();
@@ -63,7 +68,7 @@ TEST_F(LevelLoad, ObjectTakesItsTypeValuesAndGroupGeometry) {
     EXPECT_EQ(o.ObjectFile, "T");
     EXPECT_EQ(o.IsActive, 1);
     EXPECT_EQ(o.worldFTileTransparency, 127.5f);
-    EXPECT_EQ(o.TransparencyStart, 128);  // ties to even
+    EXPECT_EQ(o.TransparencyStart, 128);     // ties to even
     EXPECT_EQ(o.worldFTileUseJoyStick, 44);  // low 8 bits of 300
     EXPECT_EQ(o.worldFTileVELO, 2.0f);
     EXPECT_EQ(o.VeloX, 2.0f);
@@ -287,7 +292,8 @@ TEST_F(LevelLoad, MoreGroupsThanTheTablesHoldStopAtTheLimit) {
     MAXOBJECTS = 50;
     SizeWorldArrays();
     std::string text = "0\n0\n";
-    for (int i = 0; i < 10000; ++i) text += "G\nB\n-\n" + std::to_string(i) + "\n0\n4\n4\n" + std::to_string(i % 3) + "\n";
+    for (int i = 0; i < 10000; ++i)
+        text += "G\nB\n-\n" + std::to_string(i) + "\n0\n4\n4\n" + std::to_string(i % 3) + "\n";
     RawLevel(1, text);
     Catalogues();
     Load(1);

@@ -1,14 +1,14 @@
 // Scale factors, grid and map start, animation folders and the loading screen.
 #include <cmath>
 
-#include "loading_screen.h"
-#include "catalogue.h"
-#include "level_load.h"
-#include "pf_graphics.h"
-#include "test_content_fixtures.h"
-#include "scale.h"
-#include "grid.h"
 #include "animation_folders.h"
+#include "catalogue.h"
+#include "grid.h"
+#include "level_load.h"
+#include "loading_screen.h"
+#include "pf_graphics.h"
+#include "scale.h"
+#include "test_content_fixtures.h"
 
 namespace {
 
@@ -127,15 +127,15 @@ TEST_F(Grids, ThreeCornersAreMarkedInsideTheGridOnly) {
     // Code 9 right after: it marks nothing and clears nothing, not even the cell
     // computed last before it, (3, 2).
     Objects[1] = Box(45, 45, 10, 10, 9);
-    Objects[2] = Box(-15, 5, 10, 10, 13);         // left of the origin: one corner in the grid
-    Objects[3] = Box(2555, 0, 10, 2560, 14);      // columns 256 (in) and 257 (out)
+    Objects[2] = Box(-15, 5, 10, 10, 13);               // left of the origin: one corner in the grid
+    Objects[3] = Box(2555, 0, 10, 2560, 14);            // columns 256 (in) and 257 (out)
     Objects[4] = Box(1e30f, -1e30f, 1e30f, 1e30f, 15);  // far outside: nothing
     LastObjectIndex = 4;
     MarkGrid();
     EXPECT_EQ(Grid[3][1].Occupant, 12);
     EXPECT_EQ(Grid[4][1].Occupant, 12);
     EXPECT_EQ(Grid[3][2].Occupant, 12);
-    EXPECT_EQ(Grid[4][2].Occupant, 7);            // the fourth corner is not marked
+    EXPECT_EQ(Grid[4][2].Occupant, 7);  // the fourth corner is not marked
     EXPECT_EQ(Grid[5][5].Occupant, 8);
     EXPECT_EQ(Grid[0][1].Occupant, 13);
     EXPECT_EQ(Grid[256][0].Occupant, 14);
@@ -245,7 +245,7 @@ TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
     Frame("DEFAULT", 1);
     Frame("DEFAULT", 3, 12, 6);
     Frame("LEFT", 2);
-    Frame("DEFAULT", 11);  // above MAXANIMFRAMES 10: never looked for
+    Frame("DEFAULT", 11);                           // above MAXANIMFRAMES 10: never looked for
     dir.write("ANIM/BUG/RIGHT/01.bmp", Bmp(8, 8));  // numbers have no leading zeros
 
     // The slot's earlier occupant left sprites in frames this object does not have.

@@ -6,15 +6,15 @@
 #include <functional>
 #include <stdexcept>
 
+#include "configuration.h"
+#include "double/pf_double.h"
+#include "errors.h"
 #include "frame.h"
 #include "main_loop.h"
-#include "state.h"
-#include "double/pf_double.h"
+#include "numbers.h"
 #include "pf_files.h"
 #include "pf_system.h"
-#include "errors.h"
-#include "numbers.h"
-#include "configuration.h"
+#include "state.h"
 #include "test_support.h"
 
 namespace {
@@ -146,7 +146,7 @@ TEST_F(CoreFixture, ConfigurationEdgeCases) {
 
 TEST_F(CoreFixture, CodecsFileIsReadAsFourLineRecords) {
     std::string codecs = dir.write("codecs.txt", CrLfLines({"GFXCODEC", "-", ".png", "-", "SOUNDCODEC", "-", ".ogg",
-                                                           "-", "MUSICCODEC", "-", ".mid", "-"}));
+                                                            "-", "MUSICCODEC", "-", ".mid", "-"}));
     WriteConfig(CrLfLines({"CODECS", codecs}));
     ReadConfiguration();
     EXPECT_EQ(GFXCODEC, ".png");
@@ -200,9 +200,9 @@ TEST_F(CoreFixture, MaxObjectsOutsideTheTablesIsRefusedWithAClearMessage) {
 }
 
 TEST_F(CoreFixture, SystemTextsFillTheErrorTable) {
-    std::string texts = dir.write("texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "first", "#ERROR_INIT_INIT",
-                                                         "init", "#UNKNOWN_KEY", "x", "#ERROR_OPEN_WORLD_SCREEN",
-                                                         "no screen"}));
+    std::string texts =
+        dir.write("texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "first", "#ERROR_INIT_INIT", "init",
+                                          "#UNKNOWN_KEY", "x", "#ERROR_OPEN_WORLD_SCREEN", "no screen"}));
     SYSTEMTEXT = texts;
     ReadSystemTexts();
     EXPECT_EQ(ErrorTexts[7], "no screen");
@@ -227,11 +227,11 @@ TEST_F(CoreFixture, WarningBlocksAreAppendedWithCrLfAndTheDate) {
     PfDoubleSetLocalTime({2025, 12, 31, 23, 59, 58});
     WriteWarning("second");
     const std::string frame = "####### WARNING ######### WARNING ######## WARNING ########";
-    std::string expected = "older run\r\n" +
-                           CrLfLines({frame, "", "TESSARA WARNING:DATE:2024,03,05  TIME:07:08:09",
-                                      "COULD NOT FIND SOUND:a", "", frame, ""}) +
-                           CrLfLines({frame, "", "TESSARA WARNING:DATE:2025,12,31  TIME:23:59:58", "second", "",
-                                      frame, ""});
+    std::string expected =
+        "older run\r\n" +
+        CrLfLines(
+            {frame, "", "TESSARA WARNING:DATE:2024,03,05  TIME:07:08:09", "COULD NOT FIND SOUND:a", "", frame, ""}) +
+        CrLfLines({frame, "", "TESSARA WARNING:DATE:2025,12,31  TIME:23:59:58", "second", "", frame, ""});
     EXPECT_EQ(ReadWholeFile(WARNINGS), expected);
 
     // Unset (the core folder itself) or unwritable: dropped silently, nothing written
@@ -292,14 +292,22 @@ TEST(NumberReading, IntegerDecimalAndByteRules) {
     struct IntCase {
         const char* text;
         int32_t value;
-    } ints[] = {{" \t-12x", -12}, {"+7", 7}, {"abc", 0}, {"", 0}, {"- 5", 0}, {"99999999999", INT32_MAX},
-                {"-99999999999", INT32_MIN}, {"3.9", 3}};
+    } ints[] = {{" \t-12x", -12},
+                {"+7", 7},
+                {"abc", 0},
+                {"", 0},
+                {"- 5", 0},
+                {"99999999999", INT32_MAX},
+                {"-99999999999", INT32_MIN},
+                {"3.9", 3}};
     for (const auto& c : ints) EXPECT_EQ(ReadInteger(c.text), c.value) << c.text;
     struct DecCase {
         const char* text;
         float value;
-    } decs[] = {{"1.5", 1.5f}, {" -2.25e1x", -22.5f}, {".5", 0.5f}, {"5.", 5.0f}, {"x1", 0.0f}, {"nan", 0.0f},
-                {"inf", 0.0f}, {"0x10", 0.0f}, {"1e999", 3.40282347e38f}, {"1e", 1.0f}};
+    } decs[] = {{"1.5", 1.5f}, {" -2.25e1x", -22.5f}, {".5", 0.5f},
+                {"5.", 5.0f},  {"x1", 0.0f},          {"nan", 0.0f},
+                {"inf", 0.0f}, {"0x10", 0.0f},        {"1e999", 3.40282347e38f},
+                {"1e", 1.0f}};
     for (const auto& c : decs) EXPECT_EQ(ReadDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(LowByte(256), 0);
     EXPECT_EQ(LowByte(255), -1);
@@ -373,9 +381,9 @@ TEST_F(CoreFixture, StartUpRunsItsStepsInOrder) {
         if (c.op.find("Start") != std::string::npos || c.op == "OpenScreen" || c.op == "Filtering" ||
             c.op == "KeyboardRead")
             ops.push_back(c.op == "Filtering" ? c.op + std::to_string(c.a) : c.op);
-    EXPECT_EQ(ops, (std::vector<std::string>{"SystemStart", "SpritesStart", "Sprites3DStart", "KeyboardStart",
-                                             "MouseStart", "JoystickStart", "SoundStart", "OpenScreen", "Filtering0",
-                                             "KeyboardRead"}));
+    EXPECT_EQ(ops,
+              (std::vector<std::string>{"SystemStart", "SpritesStart", "Sprites3DStart", "KeyboardStart", "MouseStart",
+                                        "JoystickStart", "SoundStart", "OpenScreen", "Filtering0", "KeyboardRead"}));
     EXPECT_NE(ScreenOpened, 0);
     EXPECT_EQ(Objects.size(), 11u);
 
@@ -390,9 +398,9 @@ TEST_F(CoreFixture, PlatformEndsInItsFixedOrder) {
     std::vector<std::string> ops;
     for (const auto& c : g_PfCalls)
         if (c.op == "CloseScreen" || c.op.find("Shutdown") != std::string::npos) ops.push_back(c.op);
-    EXPECT_EQ(ops, (std::vector<std::string>{"CloseScreen", "Sprites3DShutdown", "SoundShutdown", "MouseShutdown",
-                                             "SpritesShutdown", "KeyboardShutdown", "JoystickShutdown",
-                                             "SystemShutdown"}));
+    EXPECT_EQ(ops,
+              (std::vector<std::string>{"CloseScreen", "Sprites3DShutdown", "SoundShutdown", "MouseShutdown",
+                                        "SpritesShutdown", "KeyboardShutdown", "JoystickShutdown", "SystemShutdown"}));
 }
 
 TEST_F(CoreFixture, FrameNodeFlipsThenSleepsTheDelay) {

@@ -20,7 +20,8 @@ struct DoubleTest : ::testing::Test {
 std::string Be32(uint32_t u) { return {char(u >> 24), char((u >> 16) & 255), char((u >> 8) & 255), char(u & 255)}; }
 
 std::string PngHeader(uint32_t w, uint32_t h) {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x06\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) +
+           std::string("\x08\x06\0\0\0", 5);
 }
 
 TEST_F(DoubleTest, ClockMovesOnlyByScriptSleepAndTimedFlips) {
@@ -154,7 +155,9 @@ TEST_F(DoubleTest, ImageSizeComesFromTheFileHeader) {
         {"topdown.bmp", BmpHeader(64, -32), 64, 32},
         {"photo.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(20, '\0'), 1, 1},
         {"scan.tif", std::string("II*\0", 4) + std::string(20, '\0'), 1, 1},
-        {"pic.TGA", std::string("\0\0\x02", 3) + std::string(9, '\0') + std::string("\x05\0\x03\0", 4) + std::string(4, '\0'), 5, 3},
+        {"pic.TGA",
+         std::string("\0\0\x02", 3) + std::string(9, '\0') + std::string("\x05\0\x03\0", 4) + std::string(4, '\0'), 5,
+         3},
         {"empty.png", "", 0, 0},
         {"garbage.png", "hello, world, not an image", 0, 0},
         {"short.png", PngHeader(300, 200).substr(0, 20), 0, 0},

@@ -1,9 +1,9 @@
 // The diagnostics overlay on the recording double: the exact texts of the engine lines,
 // where the object blocks go, and which grid areas count as on the screen.
-#include "state.h"
 #include "diagnostics.h"
 #include "double/pf_double.h"
 #include "pf_system.h"
+#include "state.h"
 
 #include <gtest/gtest.h>
 

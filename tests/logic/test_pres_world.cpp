@@ -1,15 +1,15 @@
 // World frame, object drawing and effects on the recording double: what is drawn where,
 // which screen rectangles are copied, and the timed effects on a scripted clock.
-#include "state.h"
-#include "world_frame.h"
-#include "end_of_frame.h"
-#include "object_draw.h"
 #include "double/pf_double.h"
+#include "end_of_frame.h"
 #include "input.h"
+#include "object_draw.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "state.h"
 #include "test_support.h"
+#include "world_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +55,9 @@ TEST_F(PresWorld, PostEffectTextSplitsAtTheFirstLowerCaseX) {
         int source, destination;
     };
     const Case cases[] = {
-        {"2x2", 2, 2},    {"5x6", 5, 6},      {" 7x 9", 7, 9},   {"2x3x4", 2, 3},   // second part reads up to the 2nd x
-        {"300x2", 44, 2}, {"-1x13", -1, 13},  {"ax2", 0, 2},     {"x2", 0, 0},      // low 8 bits; empty first part
-        {"2x", 0, 0},     {"22", 0, 0},       {"2X2", 0, 0},     {"", 0, 0},
+        {"2x2", 2, 2},    {"5x6", 5, 6},     {" 7x 9", 7, 9}, {"2x3x4", 2, 3},  // second part reads up to the 2nd x
+        {"300x2", 44, 2}, {"-1x13", -1, 13}, {"ax2", 0, 2},   {"x2", 0, 0},     // low 8 bits; empty first part
+        {"2x", 0, 0},     {"22", 0, 0},      {"2X2", 0, 0},   {"", 0, 0},
     };
     for (const Case& c : cases) {
         BlendSource = 99;
@@ -135,9 +135,9 @@ TEST_F(PresWorld, DrawObjectPlacesEachViewAndKeepsTheLowOpacityBits) {
         int32_t drawn;
     };
     const Opacity opacities[] = {
-        {100.6f, 0, 101},      {255, 154.5f, 100},  // 100.5 -> 100 (154.5 alone would round to 154)
-        {255, 153.5f, 102},    {100, 110.6f, 245},  // 101.5 -> 102; -10.6 -> -11, low bits 245
-        {200.5f, 0.75f, 200},  // 199.75 -> 200; rounding each first gives 200 - 1
+        {100.6f, 0, 101},     {255, 154.5f, 100},  // 100.5 -> 100 (154.5 alone would round to 154)
+        {255, 153.5f, 102},   {100, 110.6f, 245},  // 101.5 -> 102; -10.6 -> -11, low bits 245
+        {200.5f, 0.75f, 200},                      // 199.75 -> 200; rounding each first gives 200 - 1
     };
     for (const Opacity& c : opacities) {
         SetStartValues();
@@ -158,8 +158,8 @@ TEST_F(PresWorld, PresentObjectResetsTouchEffects) {
     };
     // A spin under one step goes below 0 and straight back, so it never reaches 0; a
     // small negative one flips to positive; exactly one step lands on 0 and stays.
-    const Case cases[] = {{0.3f, 0.25f},   {0.03f, 0.03f},   {-0.03f, 0.02f}, {-0.3f, -0.25f},
-                          {0.05f, 0.0f},   {-0.05f, 0.0f},   {0.0f, 0.0f}};
+    const Case cases[] = {{0.3f, 0.25f}, {0.03f, 0.03f}, {-0.03f, 0.02f}, {-0.3f, -0.25f},
+                          {0.05f, 0.0f}, {-0.05f, 0.0f}, {0.0f, 0.0f}};
     for (const Case& c : cases) {
         WorldObject& o = Place(0, 10, 10);
         o.worldFTileTouchRotate = 1;
@@ -196,8 +196,8 @@ TEST_F(PresWorld, ObjectSoundStartsOncePerDurationWhileOnScreen) {
         int8_t inScreen;
         bool plays;
     } steps[] = {
-        {5000, 1, true},   {5300, 1, false},  // strictly later than start + duration
-        {5301, 1, true},   {5700, 0, false},  // off screen: no start, start time kept
+        {5000, 1, true}, {5300, 1, false},  // strictly later than start + duration
+        {5301, 1, true}, {5700, 0, false},  // off screen: no start, start time kept
         {5800, 1, true},
     };
     size_t plays = 0;
@@ -244,9 +244,7 @@ TEST_F(PresWorld, LifeTimeTicksAtOnceThenEveryTwoIntervals) {
     o.SoundIndex = PfSoundLoad(dir.write("s.wav", "RIFF...."));
     PfSoundPlay(o.SoundIndex, 0);
 
-    const struct {
-        int32_t clock, life;
-    } steps[] = {{5000, 2}, {5150, 2}, {5200, 2}, {5201, 1}, {5401, 1}, {5402, 0}};
+    const struct { int32_t clock, life; } steps[] = {{5000, 2}, {5150, 2}, {5200, 2}, {5201, 1}, {5401, 1}, {5402, 0}};
     for (const auto& s : steps) {
         PfDoubleSetClock(s.clock);
         CountDownLifeTime(1);
@@ -320,12 +318,11 @@ TEST_F(PresWorld, JoystickScrollsLikeTheArrowKeysPullingActsAsUp) {
         int32_t axisX, axisY;
         float offsetX, offsetY;
     } cases[] = {
-        {true, 1, 0, 1, 0, 1},     // pulled towards the player: Up, the world moves down
-        {true, 1, 0, -1, 0, -1},   // pushed away: Down
-        {true, 1, -1, 0, -1, 0},   {true, 1, 1, 0, 1, 0},
-        {true, 1, 1, -1, 1, -1},
-        {true, 0, 1, 1, 0, 0},     // user scrolling off
-        {false, 1, -1, 1, 0, 0},   // none found at start-up: the axes are not read
+        {true, 1, 0, 1, 0, 1},    // pulled towards the player: Up, the world moves down
+        {true, 1, 0, -1, 0, -1},  // pushed away: Down
+        {true, 1, -1, 0, -1, 0}, {true, 1, 1, 0, 1, 0},
+        {true, 1, 1, -1, 1, -1}, {true, 0, 1, 1, 0, 0},  // user scrolling off
+        {false, 1, -1, 1, 0, 0},                         // none found at start-up: the axes are not read
     };
     for (const Case& c : cases) {
         SetStartValues();
@@ -351,9 +348,9 @@ TEST_F(PresWorld, JoystickButtonsToggleOverviewAndPauseWhileHeld) {
         int32_t pausedAfter;
         int8_t overviewAfter;
     } cases[] = {
-        {true, {9}, 0, 0, 0, 1},      {false, {9}, 0, 0, 0, 0},    {true, {9}, 1, 0, 1, 0},
-        {true, {10}, 0, 0, 1, 0},     {false, {10}, 0, 0, 0, 0},   {true, {10}, 0, 1, 0, 1},
-        {true, {9, 10}, 0, 0, 0, 1},  // the overview comes first and then blocks the pause
+        {true, {9}, 0, 0, 0, 1},   {false, {9}, 0, 0, 0, 0}, {true, {9}, 1, 0, 1, 0},     {true, {10}, 0, 0, 1, 0},
+        {false, {10}, 0, 0, 0, 0}, {true, {10}, 0, 1, 0, 1}, {true, {9, 10}, 0, 0, 0, 1},  // the overview comes first
+                                                                                           // and then blocks the pause
     };
     for (const Case& c : cases) {
         SetStartValues();

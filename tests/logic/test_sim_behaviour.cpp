@@ -2,9 +2,9 @@
 // steering by keys and joystick, and scrolling with the player.
 #include "test_sim_world.h"
 
+#include "pf_input.h"
 #include "random_step.h"
 #include "steering.h"
-#include "pf_input.h"
 
 #include <cmath>
 
@@ -14,11 +14,23 @@ namespace {
 
 TEST(SimRandomStep, DirectionJumpTable) {
     const TurnCase cases[] = {
-        {6, 0, 0.5f, -2, 0.5f, -2}, {6, 1, 0.5f, -2, 1, 1},   {6, 2, 0.5f, -2, -1, -1}, {6, 3, 0.5f, -2, 0.5f, -1},
-        {6, 4, 0.5f, -2, -1, -2},   {6, 5, 0.5f, -2, 1, -2},  {6, 6, 0.5f, -2, 0.5f, 1}, {9, 7, 0.5f, -2, 0.5f, -2},
-        {6, 1, 0, -2, 0, 1},        {6, 2, 3, 0, -1, 0},      {6, 6, 3, 0, 3, 0},       {3, 3, 1, 1, 1, -1},
+        {6, 0, 0.5f, -2, 0.5f, -2},
+        {6, 1, 0.5f, -2, 1, 1},
+        {6, 2, 0.5f, -2, -1, -1},
+        {6, 3, 0.5f, -2, 0.5f, -1},
+        {6, 4, 0.5f, -2, -1, -2},
+        {6, 5, 0.5f, -2, 1, -2},
+        {6, 6, 0.5f, -2, 0.5f, 1},
+        {9, 7, 0.5f, -2, 0.5f, -2},
+        {6, 1, 0, -2, 0, 1},
+        {6, 2, 3, 0, -1, 0},
+        {6, 6, 3, 0, 3, 0},
+        {3, 3, 1, 1, 1, -1},
         // A heading to the left or up is a moving axis too: it is replaced like any other.
-        {6, 1, -0.5f, 2, 1, 1},     {6, 2, -3, 2, -1, -1},    {6, 4, -0.5f, 2, -1, 2},  {6, 5, -2, 0.5f, 1, 0.5f},
+        {6, 1, -0.5f, 2, 1, 1},
+        {6, 2, -3, 2, -1, -1},
+        {6, 4, -0.5f, 2, -1, 2},
+        {6, 5, -2, 0.5f, 1, 0.5f},
     };
     for (const TurnCase& c : cases) {
         WorldObject& o = RockBeforeTurn(c);
@@ -39,8 +51,8 @@ TEST(SimRandomStep, RangeThreeOnlyEverGivesItsThreeHeadingsAndNegativeNone) {
         o.worldFTileMoveV = 0.5f;
         RandomStep(0);
         const float h = o.worldFTileMoveH, v = o.worldFTileMoveV;
-        const bool allowed = (h == 0.5f && v == 0.5f) || (h == 1 && v == 1) || (h == -1 && v == -1) ||
-                             (h == 0.5f && v == -1);
+        const bool allowed =
+            (h == 0.5f && v == 0.5f) || (h == 1 && v == 1) || (h == -1 && v == -1) || (h == 0.5f && v == -1);
         EXPECT_TRUE(allowed) << h << "," << v;
         sawDown = sawDown || (h == 1 && v == 1);
 
@@ -66,9 +78,8 @@ TEST(SimRandomStep, FlickerDrawsOverTheRoundedSetting) {
     } cases[] = {
         {0.4f, 0, 1, true, false},  // n 0: hidden in every frame
         {0.5f, 0, 1, true, false},  // a half rounds to the even 0, not up to 1
-        {0.6f, 1, 0, false, true},  {1.5f, 2, 1, true, true}, {2.5f, 2, 3, true, true},
-        {3.5f, 4, 3, true, true},   {9, 9, 8, true, true},
-        {-2, -2, 2, false, true},  // a negative maximum never draws 0: never hidden
+        {0.6f, 1, 0, false, true}, {1.5f, 2, 1, true, true}, {2.5f, 2, 3, true, true}, {3.5f, 4, 3, true, true},
+        {9, 9, 8, true, true},     {-2, -2, 2, false, true},  // a negative maximum never draws 0: never hidden
     };
     for (const Case& c : cases) {
         for (const bool hide : {true, false}) {
@@ -174,7 +185,8 @@ TEST(SimRotation, CornersAtAngleZeroAndAQuarterTurn) {
         RunBehaviours(0);
         EXPECT_FLOAT_EQ(o.Angle, c.angle + 0.25f) << "the increment shows from the next frame";
         const PfDoubleSprite s = PfDoubleSpriteState(o.CurrentSprite);
-        for (int k = 0; k < 8; ++k) EXPECT_NEAR(s.corners[k], c.corners[k], 1e-4) << c.w << "x" << c.h << " @" << c.angle;
+        for (int k = 0; k < 8; ++k)
+            EXPECT_NEAR(s.corners[k], c.corners[k], 1e-4) << c.w << "x" << c.h << " @" << c.angle;
     }
 }
 
@@ -208,8 +220,14 @@ TEST_F(SimSteering, ArrowKeysSetTheDirectionRightAndDownWin) {
         int8_t active;
         float h, v;
     } cases[] = {
-        {{}, 1, 0, 0},           {{0xCB}, 1, -1, 0},     {{0xCD}, 1, 1, 0},        {{0xCB, 0xCD}, 1, 1, 0},
-        {{0xC8}, 1, 0, -1},      {{0xD0}, 1, 0, 1},      {{0xC8, 0xD0}, 1, 0, 1},  {{0xCB, 0xC8}, 1, -1, -1},
+        {{}, 1, 0, 0},
+        {{0xCB}, 1, -1, 0},
+        {{0xCD}, 1, 1, 0},
+        {{0xCB, 0xCD}, 1, 1, 0},
+        {{0xC8}, 1, 0, -1},
+        {{0xD0}, 1, 0, 1},
+        {{0xC8, 0xD0}, 1, 0, 1},
+        {{0xCB, 0xC8}, 1, -1, -1},
         {{0xCD, 0xD0}, -1, 0, 0},  // hidden by flicker: keys ignored, stands still
     };
     for (const Case& c : cases) {

@@ -34,7 +34,7 @@ struct WorldConfig {
     float extent;  // objects are spread over [-extent/8, extent] on both axes
     const char* what;
     int32_t frames = 1000;
-    float scrollJump = 0;  // every 50 frames the view jumps this far, back and forth
+    float scrollJump = 0;   // every 50 frames the view jumps this far, back and forth
     bool farSeers = false;  // two objects stand still predicting a step far outside the world
     bool farView = false;   // every 60 frames the view spends 5 frames at a crowd near (2.1e9, -3e9)
     bool tiny = false;      // boxes of a few pixels: the smallest cells and slack, which a step crosses
@@ -43,7 +43,7 @@ struct WorldConfig {
 void PrintTo(const WorldConfig& c, std::ostream* os) { *os << c.what << " world, seed " << c.seed; }
 
 // Touch transparencies that mark the objects whose hits a run counts.
-constexpr int32_t OddTouch = 91;    // odd-sized and far-reaching boxes
+constexpr int32_t OddTouch = 91;     // odd-sized and far-reaching boxes
 constexpr int32_t GrowerTouch = 92;  // boxes whose frames make them 3000 pixels long
 constexpr int32_t FarTouch = 93;     // the crowd at the edge of the integer range
 
@@ -89,186 +89,185 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
         o.worldFTileTransparency = 255;
         bool listed = true, mover = false;
         switch (kind) {
-            case 0:
-                break;
-            case 1:
-                o.worldFTileIDString = "TRANSVEGI";
-                o.worldFTileTouchTransparency = 90;
-                break;
-            case 2:
-                o.worldFTileIDString = transports[pick(4)];
-                o.worldFTileTransport = 1;
-                break;
-            case 3:
-                o.worldFTileIDString = "LIGHTBLUE";
-                mover = true;
-                break;
-            case 4:
-                o.worldFTileIDString = pick(2) ? "BASEWANZE" : "YELLOWSPIDER";
-                mover = true;
-                break;
-            case 5:  // runs the pass, but nobody can hit it
-                o.worldFTileIDString = "YELLOWSPIDER";
-                mover = true;
-                listed = false;
-                o.worldFTileCollision = 2;
-                break;
-            case 6:  // movement logic with directional frames of changing size
-                o.worldFTileIDString = "BUG";
-                mover = true;
-                o.worldFTileUseMoveLogic = 1;
-                o.animContainer = "BUG";
-                o.animTimer = 20 + pick(40);
-                o.AnimFrame = 1;
-                o.AnimFramesRight = o.AnimFramesLeft = 3;
-                o.AnimFramesUp = 2;
-                o.AnimFramesDown = pick(2) ? 2 : 0;
-                for (int f = 1; f <= 3; ++f) {
-                    o.RightSprites[f] = o.LeftSprites[f] = o.UpSprites[f] = frames[f - 1];
-                    o.DownSprites[f] = f == 2 ? 0 : frames[f + 2];  // a missing and a freed frame
-                    o.RightWidths[f] = o.LeftWidths[f] = o.UpWidths[f] = o.DownWidths[f] = 8 * f;
-                    o.RightHeights[f] = o.LeftHeights[f] = o.UpHeights[f] = o.DownHeights[f] = 40 - 8 * f;
-                }
-                break;
-            case 7:
-                o.worldFTileIDString = "FLICK";
-                mover = true;
-                o.worldFTileFlire = uni(0.3f, 3.0f);
-                break;
-            case 8:
-                o.worldFTileIDString = "DRONE";
-                mover = true;
-                o.AI = 1;
-                o.worldFTileFollowObject = pick(2);
-                o.worldFTileFollow = "LIGHTBLUE";
-                break;
-            case 9:
-                o.worldFTileIDString = "DEFAULTROTOR";
-                o.worldFTileTouchRotate = 1;
-                o.worldFTileRotate = 0.05f;
-                o.animContainer = "SPIN";  // a default animation that resizes it
-                o.animAutoPlay = 1;
-                o.animTimer = 50;
-                o.AnimFramesDefault = 2;
-                o.DefaultSprites[1] = frames[0];
-                o.DefaultSprites[2] = frames[4];
-                o.DefaultWidths[1] = o.DefaultHeights[1] = 20;
-                o.DefaultWidths[2] = o.DefaultHeights[2] = 60;
-                break;
-            case 10:
-                o.worldFTileIDString = "HUNTER";
-                mover = true;
-                o.worldFTileFollowObject = 1;
-                o.worldFTileFollow = "LIGHTBLUE";
-                break;
-            case 11:
-                o.worldFTileIDString = "JUMPER";
-                mover = true;
-                o.worldFTileRandomMove = static_cast<int8_t>(pick(9) - 1);
-                break;
-            case 12:
-                o.worldFTileIDString = "NEST";
-                o.useWeapon = pick(2) ? "GREENFIREFLY" : "WATERPIXEL";
-                listed = pick(2) == 1;
-                break;
-            case 13:
-            case 14:  // pool objects: fly off and retire, or live out their time
-                o.worldFTileIDString = pick(2) ? "GREENFIREFLY" : "WATERPIXEL";
-                mover = true;
-                o.Width = o.Height = 6;
-                o.worldFTileLifeTime = o.worldFTileIDString == "WATERPIXEL" ? 4 + pick(6) : 0;
-                o.worldFTileTimerMS = 30;
-                break;
-            case 15:
-            case 16: {  // empty, inverted, half-pixel and million-pixel boxes, some far away
-                o.worldFTileIDString = kind == 15 ? "ODDWALL" : "ODDMOVER";
-                mover = kind == 16;
-                o.worldFTileTouchTransparency = OddTouch;
-                o.Width = oddSize();
-                o.Height = oddSize();
-                // A million pixels on one axis only, running either way from inside the
-                // world, so the strip blocks a band instead of the whole world.
-                if (o.Width == 1e6f) {
-                    if (o.Height == 1e6f) o.Height = 8;
-                    if (pick(2)) o.MapX -= 1e6f;
-                } else if (o.Height == 1e6f && pick(2)) {
-                    o.MapY -= 1e6f;
-                }
-                if (pick(5) == 0) {
-                    const float where = far();
-                    (pick(2) ? o.MapX : o.MapY) = where;
-                }
-                break;
+        case 0: break;
+        case 1:
+            o.worldFTileIDString = "TRANSVEGI";
+            o.worldFTileTouchTransparency = 90;
+            break;
+        case 2:
+            o.worldFTileIDString = transports[pick(4)];
+            o.worldFTileTransport = 1;
+            break;
+        case 3:
+            o.worldFTileIDString = "LIGHTBLUE";
+            mover = true;
+            break;
+        case 4:
+            o.worldFTileIDString = pick(2) ? "BASEWANZE" : "YELLOWSPIDER";
+            mover = true;
+            break;
+        case 5:  // runs the pass, but nobody can hit it
+            o.worldFTileIDString = "YELLOWSPIDER";
+            mover = true;
+            listed = false;
+            o.worldFTileCollision = 2;
+            break;
+        case 6:  // movement logic with directional frames of changing size
+            o.worldFTileIDString = "BUG";
+            mover = true;
+            o.worldFTileUseMoveLogic = 1;
+            o.animContainer = "BUG";
+            o.animTimer = 20 + pick(40);
+            o.AnimFrame = 1;
+            o.AnimFramesRight = o.AnimFramesLeft = 3;
+            o.AnimFramesUp = 2;
+            o.AnimFramesDown = pick(2) ? 2 : 0;
+            for (int f = 1; f <= 3; ++f) {
+                o.RightSprites[f] = o.LeftSprites[f] = o.UpSprites[f] = frames[f - 1];
+                o.DownSprites[f] = f == 2 ? 0 : frames[f + 2];  // a missing and a freed frame
+                o.RightWidths[f] = o.LeftWidths[f] = o.UpWidths[f] = o.DownWidths[f] = 8 * f;
+                o.RightHeights[f] = o.LeftHeights[f] = o.UpHeights[f] = o.DownHeights[f] = 40 - 8 * f;
             }
-            case 17:  // a default animation that makes it 3000 pixels long every other step
-                o.worldFTileIDString = "GROWER";
-                mover = true;
-                o.worldFTileTouchTransparency = GrowerTouch;
-                o.animContainer = "GROW";
-                o.animAutoPlay = 1;
-                o.animTimer = 16 * (1 + pick(3));
-                o.AnimFramesDefault = 2;
-                o.DefaultSprites[1] = o.DefaultSprites[2] = frames[pick(5)];
-                o.DefaultWidths[1] = o.DefaultHeights[1] = 4;
-                if (pick(2)) {
-                    o.DefaultWidths[2] = 3000;
-                    o.DefaultHeights[2] = 4;
-                } else {
-                    o.DefaultWidths[2] = 4;
-                    o.DefaultHeights[2] = 3000;
-                }
-                break;
-            case 18:  // movement logic whose second frame on each axis is 3000 pixels long
-                o.worldFTileIDString = "STRETCHER";
-                mover = true;
-                o.worldFTileTouchTransparency = GrowerTouch;
-                o.worldFTileUseMoveLogic = 1;
-                o.animContainer = "STRETCH";
-                o.animTimer = 16 * (1 + pick(3));
-                o.AnimFrame = 1;
-                o.AnimFramesRight = o.AnimFramesLeft = o.AnimFramesUp = o.AnimFramesDown = 2;
-                for (int f = 1; f <= 2; ++f) {
-                    o.RightSprites[f] = o.LeftSprites[f] = o.UpSprites[f] = o.DownSprites[f] = frames[f];
-                    o.RightWidths[f] = o.LeftWidths[f] = f == 2 ? 3000 : 4;
-                    o.RightHeights[f] = o.LeftHeights[f] = o.UpWidths[f] = o.DownWidths[f] = 4;
-                    o.UpHeights[f] = o.DownHeights[f] = f == 2 ? 3000 : 4;
-                }
-                break;
-            case 100:
-                o.worldFTileIDString = "PLAYER";
-                mover = true;
-                o.worldFTilePlayerID = i;
-                break;
-            case 101:  // waits for its movement logic to switch, then leaps away
-                o.worldFTileIDString = "FARSEER";
-                o.worldFTileUseMoveLogic = 1;
-                o.worldFTileRandomMove = -1;
-                o.MapX = 100;
-                o.MapY = 100;
-                break;
-            case 102:  // stands billions of pixels off and reaches into the world on one axis
-                o.worldFTileIDString = "REACHER";
-                o.worldFTileTouchTransparency = OddTouch;
-                if (i == 9) {
-                    o.MapX = pick(2) ? -3e9f : -2e9f;
-                    o.Width = -o.MapX + coord();
-                } else {
-                    o.MapY = pick(2) ? -3e9f : -2e9f;
-                    o.Height = -o.MapY + coord();
-                }
-                break;
-            case 103: {  // a crowd where floats step by 128 and 256 pixels and y saturates
-                const int32_t j = i - (config.objects - 8);
-                o.worldFTileIDString = "FARAWAY";
-                o.worldFTileTouchTransparency = FarTouch;
-                o.MapX = 2.1e9f + 128.0f * static_cast<float>(j % 4);
-                o.MapY = -3e9f + 256.0f * static_cast<float>(j / 4);
-                o.Width = o.Height = 300;
-                mover = j < 6;
-                if (j == 6) o.Width = 1e6f;
-                if (j == 7) o.Width = o.Height = 0;
-                break;
+            break;
+        case 7:
+            o.worldFTileIDString = "FLICK";
+            mover = true;
+            o.worldFTileFlire = uni(0.3f, 3.0f);
+            break;
+        case 8:
+            o.worldFTileIDString = "DRONE";
+            mover = true;
+            o.AI = 1;
+            o.worldFTileFollowObject = pick(2);
+            o.worldFTileFollow = "LIGHTBLUE";
+            break;
+        case 9:
+            o.worldFTileIDString = "DEFAULTROTOR";
+            o.worldFTileTouchRotate = 1;
+            o.worldFTileRotate = 0.05f;
+            o.animContainer = "SPIN";  // a default animation that resizes it
+            o.animAutoPlay = 1;
+            o.animTimer = 50;
+            o.AnimFramesDefault = 2;
+            o.DefaultSprites[1] = frames[0];
+            o.DefaultSprites[2] = frames[4];
+            o.DefaultWidths[1] = o.DefaultHeights[1] = 20;
+            o.DefaultWidths[2] = o.DefaultHeights[2] = 60;
+            break;
+        case 10:
+            o.worldFTileIDString = "HUNTER";
+            mover = true;
+            o.worldFTileFollowObject = 1;
+            o.worldFTileFollow = "LIGHTBLUE";
+            break;
+        case 11:
+            o.worldFTileIDString = "JUMPER";
+            mover = true;
+            o.worldFTileRandomMove = static_cast<int8_t>(pick(9) - 1);
+            break;
+        case 12:
+            o.worldFTileIDString = "NEST";
+            o.useWeapon = pick(2) ? "GREENFIREFLY" : "WATERPIXEL";
+            listed = pick(2) == 1;
+            break;
+        case 13:
+        case 14:  // pool objects: fly off and retire, or live out their time
+            o.worldFTileIDString = pick(2) ? "GREENFIREFLY" : "WATERPIXEL";
+            mover = true;
+            o.Width = o.Height = 6;
+            o.worldFTileLifeTime = o.worldFTileIDString == "WATERPIXEL" ? 4 + pick(6) : 0;
+            o.worldFTileTimerMS = 30;
+            break;
+        case 15:
+        case 16: {  // empty, inverted, half-pixel and million-pixel boxes, some far away
+            o.worldFTileIDString = kind == 15 ? "ODDWALL" : "ODDMOVER";
+            mover = kind == 16;
+            o.worldFTileTouchTransparency = OddTouch;
+            o.Width = oddSize();
+            o.Height = oddSize();
+            // A million pixels on one axis only, running either way from inside the
+            // world, so the strip blocks a band instead of the whole world.
+            if (o.Width == 1e6f) {
+                if (o.Height == 1e6f) o.Height = 8;
+                if (pick(2)) o.MapX -= 1e6f;
+            } else if (o.Height == 1e6f && pick(2)) {
+                o.MapY -= 1e6f;
             }
+            if (pick(5) == 0) {
+                const float where = far();
+                (pick(2) ? o.MapX : o.MapY) = where;
+            }
+            break;
+        }
+        case 17:  // a default animation that makes it 3000 pixels long every other step
+            o.worldFTileIDString = "GROWER";
+            mover = true;
+            o.worldFTileTouchTransparency = GrowerTouch;
+            o.animContainer = "GROW";
+            o.animAutoPlay = 1;
+            o.animTimer = 16 * (1 + pick(3));
+            o.AnimFramesDefault = 2;
+            o.DefaultSprites[1] = o.DefaultSprites[2] = frames[pick(5)];
+            o.DefaultWidths[1] = o.DefaultHeights[1] = 4;
+            if (pick(2)) {
+                o.DefaultWidths[2] = 3000;
+                o.DefaultHeights[2] = 4;
+            } else {
+                o.DefaultWidths[2] = 4;
+                o.DefaultHeights[2] = 3000;
+            }
+            break;
+        case 18:  // movement logic whose second frame on each axis is 3000 pixels long
+            o.worldFTileIDString = "STRETCHER";
+            mover = true;
+            o.worldFTileTouchTransparency = GrowerTouch;
+            o.worldFTileUseMoveLogic = 1;
+            o.animContainer = "STRETCH";
+            o.animTimer = 16 * (1 + pick(3));
+            o.AnimFrame = 1;
+            o.AnimFramesRight = o.AnimFramesLeft = o.AnimFramesUp = o.AnimFramesDown = 2;
+            for (int f = 1; f <= 2; ++f) {
+                o.RightSprites[f] = o.LeftSprites[f] = o.UpSprites[f] = o.DownSprites[f] = frames[f];
+                o.RightWidths[f] = o.LeftWidths[f] = f == 2 ? 3000 : 4;
+                o.RightHeights[f] = o.LeftHeights[f] = o.UpWidths[f] = o.DownWidths[f] = 4;
+                o.UpHeights[f] = o.DownHeights[f] = f == 2 ? 3000 : 4;
+            }
+            break;
+        case 100:
+            o.worldFTileIDString = "PLAYER";
+            mover = true;
+            o.worldFTilePlayerID = i;
+            break;
+        case 101:  // waits for its movement logic to switch, then leaps away
+            o.worldFTileIDString = "FARSEER";
+            o.worldFTileUseMoveLogic = 1;
+            o.worldFTileRandomMove = -1;
+            o.MapX = 100;
+            o.MapY = 100;
+            break;
+        case 102:  // stands billions of pixels off and reaches into the world on one axis
+            o.worldFTileIDString = "REACHER";
+            o.worldFTileTouchTransparency = OddTouch;
+            if (i == 9) {
+                o.MapX = pick(2) ? -3e9f : -2e9f;
+                o.Width = -o.MapX + coord();
+            } else {
+                o.MapY = pick(2) ? -3e9f : -2e9f;
+                o.Height = -o.MapY + coord();
+            }
+            break;
+        case 103: {  // a crowd where floats step by 128 and 256 pixels and y saturates
+            const int32_t j = i - (config.objects - 8);
+            o.worldFTileIDString = "FARAWAY";
+            o.worldFTileTouchTransparency = FarTouch;
+            o.MapX = 2.1e9f + 128.0f * static_cast<float>(j % 4);
+            o.MapY = -3e9f + 256.0f * static_cast<float>(j / 4);
+            o.Width = o.Height = 300;
+            mover = j < 6;
+            if (j == 6) o.Width = 1e6f;
+            if (j == 7) o.Width = o.Height = 0;
+            break;
+        }
         }
         if (kind == 101) {
             o.worldFTileMoveH = 1;
@@ -400,24 +399,29 @@ bool SameBits(const T& a, const T& b) {
 
 // Every field of a record: the frame tables, which the simulation only reads, the
 // numbers it keeps, compared bit for bit, and the texts.
-#define SIM_FRAME_TABLES(X)                                                                                          \
-    X(DefaultImages) X(RightImages) X(LeftImages) X(UpImages) X(DownImages) X(DefaultSprites) X(RightSprites)        \
-    X(LeftSprites) X(UpSprites) X(DownSprites) X(RightWidths) X(RightHeights) X(LeftWidths) X(LeftHeights)           \
-    X(UpWidths) X(UpHeights) X(DownWidths) X(DownHeights) X(DefaultHeights) X(DefaultWidths)
-#define SIM_NUMBERS(X)                                                                                               \
-    X(CurrentSprite) X(IsFullyInScreen) X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft)       \
-    X(AnimFramesUp) X(AnimFramesDown) X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX) X(MapY)  \
-    X(worldFTileCollision) X(Width) X(Height) X(worldFTileRotate) X(worldFTileTransparency) X(TransparencyStart)     \
-    X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch) X(Angle) X(worldFTileVELO) X(VeloY)        \
-    X(VeloX) X(IsActive) X(worldFTileFollowObject) X(worldFTileMoveH) X(worldFTileMoveV) X(worldFTileUseMoveLogic)   \
-    X(worldFTileUseKeyboard) X(worldFTileUseJoyStick) X(worldFTileTouchRotate) X(worldFTileTransport)                \
-    X(worldFTileFadeIn) X(worldFTileFadeInStep) X(worldFTileFlire) X(CanMoveH) X(CanMoveV) X(worldFTileRandomMove)   \
-    X(worldFTileLifeTime) X(worldFTileTimerMS) X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot)              \
-    X(OwnerIndex) X(AI) X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration) X(SoundStartTime)             \
-    X(worldFTileSoundVolume) X(IsInScreen)
-#define SIM_TEXTS(X)                                                                                                 \
-    X(ObjectFile) X(animContainer) X(worldFTileFollow) X(worldFTileIDString) X(useWeapon) X(postEFFECT)              \
-    X(worldFTileMirrorAt) X(worldFTileSoundFile)
+#define SIM_FRAME_TABLES(X)                                                                                 \
+    X(DefaultImages)                                                                                        \
+    X(RightImages) X(LeftImages) X(UpImages) X(DownImages) X(DefaultSprites) X(RightSprites) X(LeftSprites) \
+        X(UpSprites) X(DownSprites) X(RightWidths) X(RightHeights) X(LeftWidths) X(LeftHeights) X(UpWidths) \
+            X(UpHeights) X(DownWidths) X(DownHeights) X(DefaultHeights) X(DefaultWidths)
+#define SIM_NUMBERS(X)                                                                                                 \
+    X(CurrentSprite)                                                                                                   \
+    X(IsFullyInScreen) X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft) X(AnimFramesUp)          \
+        X(AnimFramesDown) X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX) X(MapY)                \
+            X(worldFTileCollision) X(Width) X(Height) X(worldFTileRotate) X(worldFTileTransparency)                    \
+                X(TransparencyStart) X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch) X(Angle)    \
+                    X(worldFTileVELO) X(VeloY) X(VeloX) X(IsActive) X(worldFTileFollowObject) X(worldFTileMoveH)       \
+                        X(worldFTileMoveV) X(worldFTileUseMoveLogic) X(worldFTileUseKeyboard) X(worldFTileUseJoyStick) \
+                            X(worldFTileTouchRotate) X(worldFTileTransport) X(worldFTileFadeIn)                        \
+                                X(worldFTileFadeInStep) X(worldFTileFlire) X(CanMoveH) X(CanMoveV)                     \
+                                    X(worldFTileRandomMove) X(worldFTileLifeTime) X(worldFTileTimerMS)                 \
+                                        X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot) X(OwnerIndex) X(AI)   \
+                                            X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration)             \
+                                                X(SoundStartTime) X(worldFTileSoundVolume) X(IsInScreen)
+#define SIM_TEXTS(X)                                                                                            \
+    X(ObjectFile)                                                                                               \
+    X(animContainer) X(worldFTileFollow) X(worldFTileIDString) X(useWeapon) X(postEFFECT) X(worldFTileMirrorAt) \
+        X(worldFTileSoundFile)
 
 std::string Differences(const WorldObject& a, const WorldObject& b) {
     std::ostringstream out;
@@ -443,7 +447,7 @@ public:
         unsigned char numbers[0 SIM_NUMBERS(SIM_SIZE)];
 #undef SIM_SIZE
         size_t at = 0;
-#define SIM_NUMBER(f)                              \
+#define SIM_NUMBER(f)                            \
     std::memcpy(numbers + at, &o.f, sizeof o.f); \
     at += sizeof o.f;
         SIM_NUMBERS(SIM_NUMBER)
@@ -549,20 +553,21 @@ TEST_P(SimBroadPhaseDifferential, SameTableAfterEveryFrameOfAThousand) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Worlds, SimBroadPhaseDifferential,
-    ::testing::Values(WorldConfig{11, 320, 1400, "Spread"}, WorldConfig{2024, 300, 1000, "Medium"},
-                      WorldConfig{7, 250, 500, "Crowded"},
-                      WorldConfig{100, 400, 2400, "Scrolled", 1000, 900, true, true}),
-    [](const ::testing::TestParamInfo<WorldConfig>& world) { return std::string(world.param.what); });
+INSTANTIATE_TEST_SUITE_P(Worlds, SimBroadPhaseDifferential,
+                         ::testing::Values(WorldConfig{11, 320, 1400, "Spread"}, WorldConfig{2024, 300, 1000, "Medium"},
+                                           WorldConfig{7, 250, 500, "Crowded"},
+                                           WorldConfig{100, 400, 2400, "Scrolled", 1000, 900, true, true}),
+                         [](const ::testing::TestParamInfo<WorldConfig>& world) {
+                             return std::string(world.param.what);
+                         });
 
 // Many small worlds of every make-up, a couple of hundred frames each: more layouts,
 // more level loads and more first frames than the large worlds give.
 TEST(SimBroadPhase, SeededSmallWorldsAgreeAfterEveryFrame) {
     RunResult total;
     for (uint32_t s = 1; s <= 30; ++s) {
-        WorldConfig config{1000 + s, 60 + static_cast<int32_t>(s * 37 % 100),
-                           300 + static_cast<float>(s * 53 % 1300), "Seeded", 200};
+        WorldConfig config{1000 + s, 60 + static_cast<int32_t>(s * 37 % 100), 300 + static_cast<float>(s * 53 % 1300),
+                           "Seeded", 200};
         config.scrollJump = s % 3 == 0 ? 700 : 0;
         config.farSeers = s % 2 == 0;
         config.farView = s % 4 == 1;
@@ -635,8 +640,8 @@ TEST(SimBroadPhase, BoxesThatStrayOverTheirCellsEdgeAreStillFound) {
         float moverAt;          // the mover's place on the axis: just past the stray's new edge
     };
     const Case cases[] = {
-        {"to the right", 56, 4, 95},  // filed at 60 in the cell [32, 64), moves on to 64
-        {"to the left", 102, -4, 80},  // filed at 98 in the cell [96, 128), moves on to 94
+        {"to the right", 56, 4, 95},                             // filed at 60 in the cell [32, 64), moves on to 64
+        {"to the left", 102, -4, 80},                            // filed at 98 in the cell [96, 128), moves on to 94
         {"to the right, to the end of the margin", 55, 8, 102},  // filed at 63, on to 71
         {"to the left, to the end of the margin", 104, -8, 73},  // filed at 96, on to 88
     };

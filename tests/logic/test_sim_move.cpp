@@ -11,11 +11,11 @@ namespace {
 
 TEST(SimMove, RandomTurnFollowsTheDrawAndNeverStartsAnAxis) {
     const TurnCase cases[] = {
-        {0, 1, 1, 1, -1, 1},   {0, 1, -1, 1, -1, 1},     {0, 2, -1, 0, 1, 0},  {0, 2, 1, 0, 1, 0},
-        {0, 3, 0, -1, 0, 1},   {0, 3, 0, 1, 0, 1},       {0, 4, 0, 1, 0, -1},  {0, 4, 1, -1, 1, -1},
-        {0, 0, 1, 1, 1, 1},    {0, 5, -1, -1, -1, -1},   {0, 1, 0, 0, 0, 0},   {0, 4, 0, 0, 0, 0},
+        {0, 1, 1, 1, -1, 1},       {0, 1, -1, 1, -1, 1},      {0, 2, -1, 0, 1, 0}, {0, 2, 1, 0, 1, 0},
+        {0, 3, 0, -1, 0, 1},       {0, 3, 0, 1, 0, 1},        {0, 4, 0, 1, 0, -1}, {0, 4, 1, -1, 1, -1},
+        {0, 0, 1, 1, 1, 1},        {0, 5, -1, -1, -1, -1},    {0, 1, 0, 0, 0, 0},  {0, 4, 0, 0, 0, 0},
         {9, 1, 2.5f, 0, -2.5f, 0},  // the magnitude is kept; the draw runs over 0..9
-        {9, 9, 1, 1, 1, 1},    {2, 2, -0.5f, 0, 0.5f, 0},
+        {9, 9, 1, 1, 1, 1},        {2, 2, -0.5f, 0, 0.5f, 0},
     };
     for (const TurnCase& c : cases) {
         WorldObject& o = RockBeforeTurn(c);
@@ -53,8 +53,8 @@ TEST(SimMove, MovementLogicSwitchesAxesOnDrawsOneAndTwo) {
         int32_t logic, r, logicAfter;
         float dx, dy;
     } cases[] = {
-        {1, 0, 1, 0, 0},    {1, 1, 23, 1, 0},   {1, 2, 24, 0, 1},   {23, 50, 23, 1, 0},
-        {24, 2, 24, 0, 1},  {23, 2, 24, 0, 1},  {24, 1, 23, 1, 0},  {-5, 3, -5, 0, 0},
+        {1, 0, 1, 0, 0},   {1, 1, 23, 1, 0},  {1, 2, 24, 0, 1},  {23, 50, 23, 1, 0},
+        {24, 2, 24, 0, 1}, {23, 2, 24, 0, 1}, {24, 1, 23, 1, 0}, {-5, 3, -5, 0, 0},
     };
     for (const Case& c : cases) {
         FreshWorld(1);
@@ -119,9 +119,9 @@ TEST_F(SimDirectionalAnimation, RoundedFactorChoosesTheListAndFramesAreShared) {
         float factor;
         int32_t frame0, frame, sprite;
     } cases[] = {
-        {true, 1, 1, 2, 22},      {true, 1, 2, 1, 21},      {true, -1, 1, 2, 32},    {true, -1, 3, 1, 31},
-        {true, 0.6f, 1, 2, 22},   {true, 0.5f, 1, 1, 99},   {true, 1.5f, 1, 1, 99},  {true, -0.5f, 1, 1, 99},
-        {false, 1, 1, 1, 51},     {false, -1, 1, 2, 42},    {false, 1, 3, 1, 51},    {false, 2.5f, 1, 1, 99},
+        {true, 1, 1, 2, 22},    {true, 1, 2, 1, 21},    {true, -1, 1, 2, 32},   {true, -1, 3, 1, 31},
+        {true, 0.6f, 1, 2, 22}, {true, 0.5f, 1, 1, 99}, {true, 1.5f, 1, 1, 99}, {true, -0.5f, 1, 1, 99},
+        {false, 1, 1, 1, 51},   {false, -1, 1, 2, 42},  {false, 1, 3, 1, 51},   {false, 2.5f, 1, 1, 99},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -161,9 +161,9 @@ TEST(SimContact, BoxesMustOverlapWithPositiveArea) {
         int32_t x2, y2, w2, h2;
         bool contact;
     } cases[] = {
-        {31, 0, 32, 32, true},   {32, 0, 32, 32, false},  {-31, 0, 32, 32, true}, {-32, 0, 32, 32, false},
-        {0, 31, 32, 32, true},   {0, 32, 32, 32, false},  {32, 32, 32, 32, false}, {31, 31, 32, 32, true},
-        {0, -32, 32, 32, false},
+        {31, 0, 32, 32, true},   {32, 0, 32, 32, false}, {-31, 0, 32, 32, true},
+        {-32, 0, 32, 32, false}, {0, 31, 32, 32, true},  {0, 32, 32, 32, false},
+        {32, 32, 32, 32, false}, {31, 31, 32, 32, true}, {0, -32, 32, 32, false},
     };
     for (const Case& c : cases) {
         FreshWorld(2);

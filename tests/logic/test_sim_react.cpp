@@ -2,8 +2,8 @@
 // touch effects on the object that was hit.
 #include "test_sim_world.h"
 
-#include "react.h"
 #include "object_draw.h"
+#include "react.h"
 
 using namespace simtest;
 
@@ -28,8 +28,8 @@ TEST(SimReact, TransportReleasesItsAxisHoldsTheOtherAndSetsTheDirection) {
         int8_t transport, canH, canV;
         float h, v;
     } cases[] = {
-        {"WALKDOWN", 1, 0, 1, 1, 1},   {"WALKUP", 1, 0, 1, 1, -1},  {"WALKLEFT", 1, 1, 0, -1, -1},
-        {"WALKRIGHT", 1, 1, 0, 1, -1}, {"WALL", 1, 0, 0, 1, -1},    {"WALKLEFT", 0, 0, 0, 1, -1},
+        {"WALKDOWN", 1, 0, 1, 1, 1},   {"WALKUP", 1, 0, 1, 1, -1}, {"WALKLEFT", 1, 1, 0, -1, -1},
+        {"WALKRIGHT", 1, 1, 0, 1, -1}, {"WALL", 1, 0, 0, 1, -1},   {"WALKLEFT", 0, 0, 0, 1, -1},
     };
     for (const Case& c : cases) {
         Contact("ROCK", c.type, 1);  // a player: its own reaction draws nothing
@@ -143,7 +143,10 @@ TEST(SimReact, RepeatedTouchesWithDecayNeverSpinPastOne) {
         float h, v;
         std::vector<float> touched, decayed;
     } cases[] = {
-        {1, 1, {0.2f, 0.35f, 0.5f, 0.65f, 0.8f, 0.95f, 1.0f, 1.0f}, {0.15f, 0.3f, 0.45f, 0.6f, 0.75f, 0.9f, 0.95f, 0.95f}},
+        {1,
+         1,
+         {0.2f, 0.35f, 0.5f, 0.65f, 0.8f, 0.95f, 1.0f, 1.0f},
+         {0.15f, 0.3f, 0.45f, 0.6f, 0.75f, 0.9f, 0.95f, 0.95f}},
         {-1, -0.5f, {-0.15f, -0.25f, -0.35f}, {-0.1f, -0.2f, -0.3f}},
     };
     for (const Case& c : cases) {

@@ -4,9 +4,9 @@
 
 #include "firing.h"
 #include "movement.h"
+#include "pf_input.h"
 #include "random_step.h"
 #include "steering.h"
-#include "pf_input.h"
 
 using namespace simtest;
 
@@ -19,15 +19,13 @@ struct ScreenCase {
 
 TEST(SimUpdate, OnScreenFlagsCountEdgesAsInButNotFullyIn) {
     const ScreenCase cases[] = {
-        {100, 100, 32, 32, 0, 0, 1, 1},
-        {-32, 100, 32, 32, 0, 0, 1, 0},     // right edge exactly at 0
-        {-32.5f, 100, 32, 32, 0, 0, 0, 0},  // half a pixel beyond
-        {640, 100, 32, 32, 0, 0, 1, 0},     // left edge exactly at the screen width
-        {100, 480, 32, 32, 0, 0, 1, 0},     // top edge at the screen height
-        {0, 100, 32, 32, 0, 0, 1, 0},       // left edge at 0 is not strictly inside
-        {608, 448, 32, 32, 0, 0, 1, 0},     // right and bottom edges on the screen edge
-        {607, 447, 32, 32, 0, 0, 1, 1},
-        {700, 100, 32, 32, -100, 0, 1, 1},  // the offset shifts the world
+        {100, 100, 32, 32, 0, 0, 1, 1},    {-32, 100, 32, 32, 0, 0, 1, 0},  // right edge exactly at 0
+        {-32.5f, 100, 32, 32, 0, 0, 0, 0},                                  // half a pixel beyond
+        {640, 100, 32, 32, 0, 0, 1, 0},                                     // left edge exactly at the screen width
+        {100, 480, 32, 32, 0, 0, 1, 0},                                     // top edge at the screen height
+        {0, 100, 32, 32, 0, 0, 1, 0},                                       // left edge at 0 is not strictly inside
+        {608, 448, 32, 32, 0, 0, 1, 0},                                     // right and bottom edges on the screen edge
+        {607, 447, 32, 32, 0, 0, 1, 1},    {700, 100, 32, 32, -100, 0, 1, 1},  // the offset shifts the world
         {100, -40, 32, 32, 0, 7, 0, 0},
     };
     for (const ScreenCase& c : cases) {

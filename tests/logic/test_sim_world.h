@@ -2,14 +2,14 @@
 // run through UpdateObject, the end-of-frame pass reduced to what the simulation relies
 // on, and seeds chosen so the random draws come out as a case needs.
 #pragma once
-#include "state.h"
-#include "update.h"
 #include "broad_phase.h"
 #include "double/pf_double.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "state.h"
 #include "test_support.h"
+#include "update.h"
 
 #include <gtest/gtest.h>
 

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "state.h"
-#include "main_loop.h"
 #include "headless.h"
+#include "main_loop.h"
+#include "numbers.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
 #include "pf_testhooks.h"
-#include "numbers.h"
+#include "state.h"
 #include "test_support.h"
 
 namespace {
@@ -53,12 +53,21 @@ struct ContentRun : ::testing::Test {
         (void)chdir(oldCwd.c_str());
     }
     void WriteConfig(const std::string& codecs) {
-        dir.write("CORE/ini.crc",
-                  CrLfLines({"SYSTEMTEXT", "CORE\\texts.txt", "CODECS", "CORE\\codecs.txt", "GFX", "GFX\\", "SIMCORE",
-                             "LEVELS\\", "SOUNDPATH", "SOUND\\", "ANIMSYSTEM", "ANIM\\", "FILELOADMUSIC", "MUSIC",
-                             "APPENTRY", "1", "MAXOBJECTS", "10", "MAXANIMFRAMES", "4", "SOURCEWIDTH", "320",
-                             "SOURCEHEIGHT", "200", "GRIDSIZE", "10", "MATRIXSIZE", "40", "WARNINGS",
-                             "CORE\\warnings.log"}));
+        dir.write("CORE/ini.crc", CrLfLines({"SYSTEMTEXT",    "CORE\\texts.txt",
+                                             "CODECS",        "CORE\\codecs.txt",
+                                             "GFX",           "GFX\\",
+                                             "SIMCORE",       "LEVELS\\",
+                                             "SOUNDPATH",     "SOUND\\",
+                                             "ANIMSYSTEM",    "ANIM\\",
+                                             "FILELOADMUSIC", "MUSIC",
+                                             "APPENTRY",      "1",
+                                             "MAXOBJECTS",    "10",
+                                             "MAXANIMFRAMES", "4",
+                                             "SOURCEWIDTH",   "320",
+                                             "SOURCEHEIGHT",  "200",
+                                             "GRIDSIZE",      "10",
+                                             "MATRIXSIZE",    "40",
+                                             "WARNINGS",      "CORE\\warnings.log"}));
         dir.write("CORE/codecs.txt", codecs);
         dir.write("CORE/texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "NO SCREEN"}));
     }
@@ -103,10 +112,32 @@ TEST_F(ContentRun, LevelObjectsAppearWhereTheLevelPlacesThemScaled) {
     dir.write("SOUND/MUSIC.wav", Wav(3000));
     const std::string mixed = dir.path() + "mixed.raw";
     // Layers 1, 0, 2 in file order: created as RED, BLUE, GREEN.
-    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                             //
-                                            "T", "BLUE", "-", "100", "50", "8", "24", "1",       //
-                                            "T", "RED", "-", "10", "20", "16", "16", "0",         //
-                                            "T", "GREEN", "-", "290", "170", "20", "20", "2",    //
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0",
+                                            "0",  //
+                                            "T",
+                                            "BLUE",
+                                            "-",
+                                            "100",
+                                            "50",
+                                            "8",
+                                            "24",
+                                            "1",  //
+                                            "T",
+                                            "RED",
+                                            "-",
+                                            "10",
+                                            "20",
+                                            "16",
+                                            "16",
+                                            "0",  //
+                                            "T",
+                                            "GREEN",
+                                            "-",
+                                            "290",
+                                            "170",
+                                            "20",
+                                            "20",
+                                            "2",  //
                                             "ENGINETILEINFOEND"}));
     Start();
     ASSERT_TRUE(MainLoopPass());  // the first frame, then the entry level is loaded
@@ -192,10 +223,10 @@ TEST_F(ContentRun, MediaThatDoesNotDecodeIsSkipped) {
     dir.write("SOUND/buzz.ogg", "OggS but nothing of a Vorbis stream after it");
     dir.write("SOUND/#L1.ogg", std::string(64, '\0'));
     dir.write("SOUND/MUSIC.ogg", "RIFF");
-    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                         //
-                                            "T", "BAD", "-", "50", "50", "10", "10", "0",    //
-                                            "T", "GOOD", "-", "10", "10", "10", "10", "0",   //
-                                            "T", "ZZZ", "-", "90", "90", "10", "10", "0",    //
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                        //
+                                            "T", "BAD",   "-", "50", "50", "10", "10", "0",  //
+                                            "T", "GOOD",  "-", "10", "10", "10", "10", "0",  //
+                                            "T", "ZZZ",   "-", "90", "90", "10", "10", "0",  //
                                             "T", "EMPTY", "-", "90", "90", "10", "10", "0",  //
                                             "T", "TRUNC", "-", "90", "90", "10", "10", "0"}));
     Start();
@@ -230,7 +261,6 @@ TEST_F(ContentRun, MediaThatDoesNotDecodeIsSkipped) {
     EXPECT_EQ(Pixel(px, 105, 105), 0u);
 }
 
-
 // Timers in fresh records start at 0, and the clock counts from the machine's start, so
 // on a machine that has been up for a while the first frames already act on them: the
 // rate check fires in the first frame, a long sound starts in the first presentation
@@ -244,15 +274,15 @@ TEST_F(ContentRun, TimersStartFromTheMachinesStart) {
     std::string config = ReadWholeFile(dir.path() + "CORE/ini.crc");
     dir.write("CORE/ini.crc", config + CrLfLines({"MULTITASK", "10"}));
     dir.write("GFX/EMBER.bmp", Bmp(8, 8));
-    dir.write("GFX/EMBER.dll", CrLfLines({"worldFTileTransparency", "255", "worldFTileLifeTime", "1",
-                                          "worldFTileTimerMS", "120000"}));
+    dir.write("GFX/EMBER.dll",
+              CrLfLines({"worldFTileTransparency", "255", "worldFTileLifeTime", "1", "worldFTileTimerMS", "120000"}));
     dir.write("GFX/CRICKET.bmp", Bmp(8, 8));
     dir.write("GFX/CRICKET.dll", CrLfLines({"worldFTileTransparency", "255", "worldFTileSoundFile", "chirp",
                                             "worldFTileSoundDuration", "30000", "worldFTileSoundVolume", "50"}));
     dir.write("SOUND/chirp.wav", Wav(8000));
-    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                          //
-                                            "T", "EMBER", "-", "20", "20", "8", "8", "0",     //
-                                            "T", "CRICKET", "-", "60", "20", "8", "8", "0",   //
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                        //
+                                            "T", "EMBER", "-", "20", "20", "8", "8", "0",    //
+                                            "T", "CRICKET", "-", "60", "20", "8", "8", "0",  //
                                             "ENGINETILEINFOEND"}));
     Start();
     ASSERT_TRUE(MainLoopPass());  // the first frame, then the entry level is loaded

@@ -7,15 +7,15 @@
 
 #include <cstdlib>
 
-#include "state.h"
-#include "main_loop.h"
+#include "configuration.h"
+#include "errors.h"
 #include "headless.h"
+#include "main_loop.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
-#include "errors.h"
-#include "configuration.h"
+#include "state.h"
 #include "test_support.h"
 
 namespace {
@@ -66,8 +66,8 @@ const char* const InfoBox = "TESSARA_CORE INFO: Sorry,Dear User: TESSARA has to 
 
 // A world folder with a configuration and system texts but no content.
 void WriteEmptyWorld(const TempDir& dir, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> config = {"SYSTEMTEXT", "CORE\\texts.txt", "SIMCORE", "LEVELS\\", "APPENTRY", "2",
-                                       "MAXOBJECTS", "10", "ERRORPATH", "CORE\\errors.log"};
+    std::vector<std::string> config = {"SYSTEMTEXT", "CORE\\texts.txt", "SIMCORE", "LEVELS\\",  "APPENTRY",
+                                       "2",          "MAXOBJECTS",      "10",      "ERRORPATH", "CORE\\errors.log"};
     config.insert(config.end(), extra.begin(), extra.end());
     dir.write("CORE/ini.crc", CrLfLines(config));
     dir.write("CORE/texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "THE WORLD SCREEN COULD NOT BE OPENED"}));
@@ -118,9 +118,7 @@ TEST(CoreBinary, NoDisplayIsNoScreenRatherThanAnInvisibleRun) {
 struct CoreRun : ::testing::Test {
     TempDir dir;
     std::string oldCwd;
-    void SetUp() override {
-        oldCwd = CurrentFolder();
-    }
+    void SetUp() override { oldCwd = CurrentFolder(); }
     void TearDown() override {
         StopEngineServices();
         (void)chdir(oldCwd.c_str());
@@ -153,8 +151,10 @@ TEST_F(CoreRun, FirstFramesShowTheBannerOverRandomCharactersAndTheBottomBar) {
             uint32_t c = at(x, y);
             bool green = (c >> 16) == 0 && ((c >> 8) & 0xFF) > 60 && (c & 0xFF) == 0;
             if (!green) continue;
-            if (y >= 55 && y < 72 && x >= 80) ++bannerGreen;
-            else ++elsewhereGreen;
+            if (y >= 55 && y < 72 && x >= 80)
+                ++bannerGreen;
+            else
+                ++elsewhereGreen;
         }
     EXPECT_GT(bannerGreen, 150) << "the banner text";
     EXPECT_GT(elsewhereGreen, 100) << "the random characters";
@@ -184,8 +184,10 @@ TEST_F(CoreRun, BannerShowsTheVersionAboveTheMissingFile) {
         for (int x = 0; x < 320; ++x) {
             const size_t k = static_cast<size_t>(y) * 320 + static_cast<size_t>(x);
             if ((a[k] & 0xFFFFFFu) == (b[k] & 0xFFFFFFu)) continue;
-            if (y >= 50 && y < 50 + 15 && x >= 80) ++inside;
-            else ++outside;
+            if (y >= 50 && y < 50 + 15 && x >= 80)
+                ++inside;
+            else
+                ++outside;
         }
     EXPECT_GT(inside, 50) << "the version lines differ";
     EXPECT_EQ(outside, 0) << "nothing but the version line differs";
@@ -201,7 +203,7 @@ TEST_F(CoreRun, QuitNeedsEscapeAndLeftAltTogether) {
     EXPECT_TRUE(MainLoopPass());
     EXPECT_TRUE(MainLoopPass());  // Left Alt alone keeps running
     Key(SDL_SCANCODE_ESCAPE, true);
-    EXPECT_TRUE(MainLoopPass());  // both are read in this pass...
+    EXPECT_TRUE(MainLoopPass());   // both are read in this pass...
     EXPECT_FALSE(MainLoopPass());  // ...and end the loop at the start of the next
     EXPECT_EQ(QuitRequested, 1);
 }

@@ -16,9 +16,7 @@ constexpr int kW = 320;
 constexpr int kH = 200;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-uint32_t Argb(int r, int g, int b) {
-    return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-}
+uint32_t Argb(int r, int g, int b) { return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
 int R(uint32_t p) { return int((p >> 16) & 255); }
 int G(uint32_t p) { return int((p >> 8) & 255); }
 int B(uint32_t p) { return int(p & 255); }
@@ -27,7 +25,9 @@ std::vector<uint32_t> Screen() { return ReadScreen(kW, kH); }
 
 // The smallest rectangle holding every pixel that differs from the background,
 // as x0, y0, x1, y1 (exclusive); all -1 when nothing was drawn.
-struct Box { int x0 = -1, y0 = -1, x1 = -1, y1 = -1; };
+struct Box {
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+};
 Box Drawn(const std::vector<uint32_t>& px, uint32_t background) {
     Box b;
     for (int y = 0; y < kH; ++y)
@@ -93,7 +93,11 @@ TEST_F(Draw2D, ControlCodesDrawNothingAndTakeNoRoom) {
     Pf2DEnd();
     const std::vector<uint32_t> plain = Screen();
     PfClear(0, 0, 0);
-    PfDrawText(10, 10, std::string("A\x01\x00\x1b" "B", 5), 255, 255, 255);
+    PfDrawText(10, 10,
+               std::string("A\x01\x00\x1b"
+                           "B",
+                           5),
+               255, 255, 255);
     Pf2DEnd();
     EXPECT_EQ(Screen(), plain);
 
@@ -130,8 +134,8 @@ TEST_F(Draw2D, BoxesFilledAndOutlinedAndSinglePixels) {
     PfDrawBox(5, 5, 10, 4, 255, 0, 0, 1);
     PfDrawBox(30, 5, 10, 4, 0, 255, 0, 0);
     PfDrawPixel(100, 100, 1, 2, 3);
-    PfDrawBox(-5, -5, 10, 10, 0, 0, 255, 1);      // partly off the screen
-    PfDrawBox(kW - 2, 50, 5, 5, 0, 0, 255, 0);    // outline partly off the screen
+    PfDrawBox(-5, -5, 10, 10, 0, 0, 255, 1);    // partly off the screen
+    PfDrawBox(kW - 2, 50, 5, 5, 0, 0, 255, 0);  // outline partly off the screen
     for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-3, 5}, {5, -3}}) {
         PfDrawBox(200, 150, w, h, 255, 255, 0, 1);
         PfDrawBox(200, 150, w, h, 255, 255, 0, 0);
@@ -181,10 +185,10 @@ TEST_F(Draw2D, LeavesSpriteBlendingAloneAndKeepsDrawingOrder) {
     PfSetBlend(2, 2);
     PfDrawBox(0, 0, 10, 10, 100, 0, 0, 1);
     PfDrawText(0, 20, "X", 255, 255, 255);
-    PfSpriteDraw(sprite, 2, 2, 10);       // additive on top of the box
-    PfDrawPixel(3, 3, 0, 255, 0);         // 2D again, over the sprite
+    PfSpriteDraw(sprite, 2, 2, 10);  // additive on top of the box
+    PfDrawPixel(3, 3, 0, 255, 0);    // 2D again, over the sprite
     PfSpriteDraw(sprite, 20, 2, 10);
-    PfSpriteDraw(sprite, 20, 2, 10);      // twice additive: 200 blue
+    PfSpriteDraw(sprite, 20, 2, 10);  // twice additive: 200 blue
     Pf2DEnd();
     EXPECT_EQ(PixelAt(0, 0), Argb(100, 0, 0));
     EXPECT_EQ(PixelAt(2, 2), Argb(100, 0, 100));

@@ -89,7 +89,10 @@ TEST_F(Graphics, OpensAtTheOverrideSizeWithAnOpaqueBackBuffer) {
 TEST_F(Graphics, SpriteLandsAtItsPlaceAndSizeWithTheLowBitsOfOpacity) {
     const int32_t sprite = Sprite(SolidImage(dir, "red.png", 4, 4, Argb(255, 255, 0, 0)));
     PfSpriteZoom(sprite, 8, 6);
-    const struct { int32_t opacity; int alpha; } cases[] = {{255, 255}, {128, 128}, {-10, 246}, {300, 44}, {0, 0}};
+    const struct {
+        int32_t opacity;
+        int alpha;
+    } cases[] = {{255, 255}, {128, 128}, {-10, 246}, {300, 44}, {0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opacity);
         PfClear(0, 0, 0);
@@ -100,7 +103,8 @@ TEST_F(Graphics, SpriteLandsAtItsPlaceAndSizeWithTheLowBitsOfOpacity) {
             EXPECT_EQ(G(p), 0);
             EXPECT_EQ(A(p), 255);
         }
-        for (auto [x, y] : {std::pair{9, 20}, {18, 20}, {10, 19}, {10, 26}}) EXPECT_EQ(PixelAt(x, y), Argb(255, 0, 0, 0));
+        for (auto [x, y] : {std::pair{9, 20}, {18, 20}, {10, 19}, {10, 26}})
+            EXPECT_EQ(PixelAt(x, y), Argb(255, 0, 0, 0));
     }
 }
 
@@ -109,7 +113,10 @@ TEST_F(Graphics, BlendFactorsCombineSourceAndDestinationAsNumbered) {
     const double a = 128 / 255.0;
     const double S[3] = {200, 50, 0}, D[3] = {100, 100, 100};
     using Mix = std::function<double(double s, double d)>;
-    const struct { int src, dst; Mix mix; } cases[] = {
+    const struct {
+        int src, dst;
+        Mix mix;
+    } cases[] = {
         {5, 6, [&](double s, double d) { return s * a + d * (1 - a); }},
         {2, 2, [](double s, double d) { return s + d; }},
         {2, 1, [](double s, double) { return s; }},
@@ -156,9 +163,8 @@ TEST_F(Graphics, BlendFactorsCombineSourceAndDestinationAsNumbered) {
 
 TEST_F(Graphics, TurnedSpriteAndFreeCorners) {
     // Left half red, right half blue.
-    const int32_t sprite = Sprite(WriteImage(dir, "halves.png", 4, 2, [](int x, int) {
-        return x < 2 ? Argb(255, 255, 0, 0) : Argb(255, 0, 0, 255);
-    }));
+    const int32_t sprite = Sprite(WriteImage(
+        dir, "halves.png", 4, 2, [](int x, int) { return x < 2 ? Argb(255, 255, 0, 0) : Argb(255, 0, 0, 255); }));
     const uint32_t red = Argb(255, 255, 0, 0), blue = Argb(255, 0, 0, 255), black = Argb(255, 0, 0, 0);
 
     // A quarter turn clockwise about the centre (2, 1): the 4 x 2 image stands on
@@ -169,7 +175,8 @@ TEST_F(Graphics, TurnedSpriteAndFreeCorners) {
     EXPECT_EQ(PixelAt(22, 20), red);
     EXPECT_EQ(PixelAt(21, 21), blue);
     EXPECT_EQ(PixelAt(22, 22), blue);
-    for (auto [x, y] : {std::pair{20, 20}, {23, 21}, {21, 18}, {21, 23}}) EXPECT_EQ(PixelAt(x, y), black) << x << "," << y;
+    for (auto [x, y] : {std::pair{20, 20}, {23, 21}, {21, 18}, {21, 23}})
+        EXPECT_EQ(PixelAt(x, y), black) << x << "," << y;
 
     // Zoom sets the corners upright again but keeps the angle for the next turn.
     PfClear(0, 0, 0);
@@ -202,9 +209,8 @@ TEST_F(Graphics, TurnedSpriteAndFreeCorners) {
 }
 
 TEST_F(Graphics, TransparentColourCountsForSpritesMadeAfterwards) {
-    const std::string path = WriteImage(dir, "key.png", 2, 1, [](int x, int) {
-        return x == 0 ? Argb(255, 255, 255, 255) : Argb(255, 255, 0, 0);
-    });
+    const std::string path = WriteImage(
+        dir, "key.png", 2, 1, [](int x, int) { return x == 0 ? Argb(255, 255, 255, 255) : Argb(255, 255, 0, 0); });
     int32_t image = 0;
     const int32_t before = Sprite(path, &image);
     PfImageSetTransparent(image, 255, 255, 255);
@@ -264,9 +270,8 @@ TEST_F(Graphics, ScreenCopyKeepsTheScreenPartAndIsTransparentOutside) {
 
 TEST_F(Graphics, BilinearFilteringBlendsTexelsAndNoneDoesNot) {
     // A 2 x 1 image, black then white, stretched to 20 x 1.
-    const int32_t sprite = Sprite(WriteImage(dir, "bw.png", 2, 1, [](int x, int) {
-        return x == 0 ? Argb(255, 0, 0, 0) : Argb(255, 255, 255, 255);
-    }));
+    const int32_t sprite = Sprite(WriteImage(
+        dir, "bw.png", 2, 1, [](int x, int) { return x == 0 ? Argb(255, 0, 0, 0) : Argb(255, 255, 255, 255); }));
     const int32_t other = Sprite(SolidImage(dir, "grey.png", 1, 1, Argb(255, 90, 90, 90)));
     PfSpriteZoom(sprite, 20, 1);
     PfSpriteDraw(sprite, 0, 0, 255);
@@ -348,7 +353,10 @@ TEST_F(Graphics, EveryImageFormatLoads) {
 TEST_F(Graphics, BadImageFilesGiveNoImage) {
     const std::string png = ReadWholeFile(SolidImage(dir, "good.png", 16, 16, Argb(255, 1, 2, 3)));
     const std::string tga = ReadWholeFile(SolidImage(dir, "good.tga", 16, 16, Argb(255, 1, 2, 3)));
-    const struct { const char* name; std::string bytes; } files[] = {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
         {"empty.png", ""},
         {"text.png", "this is not an image\n"},
         {"half.png", png.substr(0, png.size() / 2)},

@@ -24,9 +24,7 @@ protected:
         PfSystemShutdown();
     }
 
-    void Key(SDL_Scancode code, bool down) {
-        ASSERT_EQ(PushKeyEvent(code, down), 1) << SDL_GetError();
-    }
+    void Key(SDL_Scancode code, bool down) { ASSERT_EQ(PushKeyEvent(code, down), 1) << SDL_GetError(); }
     void Window(SDL_WindowEventID what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -49,11 +47,11 @@ TEST_F(Input, KeysArriveUnderTheirDirectInputCodes) {
         int32_t dik;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_LALT, 56},    {SDL_SCANCODE_LEFT, 0xCB},
-        {SDL_SCANCODE_RIGHT, 0xCD},  {SDL_SCANCODE_UP, 0xC8},    {SDL_SCANCODE_DOWN, 0xD0},
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_LALT, 56},       {SDL_SCANCODE_LEFT, 0xCB},
+        {SDL_SCANCODE_RIGHT, 0xCD},  {SDL_SCANCODE_UP, 0xC8},       {SDL_SCANCODE_DOWN, 0xD0},
         {SDL_SCANCODE_PAGEUP, 0xC9}, {SDL_SCANCODE_PAGEDOWN, 0xD1}, {SDL_SCANCODE_LCTRL, 0x1D},
-        {SDL_SCANCODE_D, 0x20},      {SDL_SCANCODE_M, 0x32},     {SDL_SCANCODE_P, 0x19},
-        {SDL_SCANCODE_SPACE, 0x39},  {SDL_SCANCODE_F10, 0x44},   {SDL_SCANCODE_KP_ENTER, 0x9C},
+        {SDL_SCANCODE_D, 0x20},      {SDL_SCANCODE_M, 0x32},        {SDL_SCANCODE_P, 0x19},
+        {SDL_SCANCODE_SPACE, 0x39},  {SDL_SCANCODE_F10, 0x44},      {SDL_SCANCODE_KP_ENTER, 0x9C},
         {SDL_SCANCODE_RALT, 0xB8},
     };
     for (const Case& c : cases) {
@@ -87,7 +85,7 @@ TEST_F(Input, EveryKeyOfAStandardKeyboardHasItsOwnCode) {
     };
     for (int s = SDL_SCANCODE_A; s <= SDL_SCANCODE_Z; ++s) add(s);
     for (int s = SDL_SCANCODE_1; s <= SDL_SCANCODE_0; ++s) add(s);
-    for (int s = SDL_SCANCODE_RETURN; s <= SDL_SCANCODE_BACKSLASH; ++s) add(s);  // Return .. backslash
+    for (int s = SDL_SCANCODE_RETURN; s <= SDL_SCANCODE_BACKSLASH; ++s) add(s);     // Return .. backslash
     for (int s = SDL_SCANCODE_SEMICOLON; s <= SDL_SCANCODE_KP_PERIOD; ++s) add(s);  // ; .. keypad .
     add(SDL_SCANCODE_NONUSBACKSLASH);
     add(SDL_SCANCODE_APPLICATION);
@@ -218,8 +216,7 @@ TEST_F(Input, JoystickAxesReadBeyondHalfDeflectionAndButtonsFromOne) {
         int32_t want;
     };
     const Case cases[] = {
-        {0, 0},     {16383, 0},  {16384, 0},  {16417, 1},   {32767, 1},
-        {-16384, 0}, {-16417, -1}, {-32768, -1}, {-100, 0},
+        {0, 0}, {16383, 0}, {16384, 0}, {16417, 1}, {32767, 1}, {-16384, 0}, {-16417, -1}, {-32768, -1}, {-100, 0},
     };
     for (const Case& c : cases) {
         SDL_JoystickSetVirtualAxis(stick, 0, c.raw);

@@ -1,13 +1,13 @@
 // The user's keys and mouse through the real input service: SDL key and motion events
 // are pushed into SDL's queue and each pass reads them with ReadInput, as the main
 // loop does.
-#include "state.h"
-#include "input.h"
 #include "headless.h"
+#include "input.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "state.h"
 #include "test_support.h"
 
 #include <SDL.h>
@@ -31,9 +31,7 @@ protected:
         PfInputShutdown();
         PfSystemShutdown();
     }
-    static void Key(SDL_Scancode code, bool down) {
-        ASSERT_EQ(PushKeyEvent(code, down), 1) << SDL_GetError();
-    }
+    static void Key(SDL_Scancode code, bool down) { ASSERT_EQ(PushKeyEvent(code, down), 1) << SDL_GetError(); }
     // One pass of the main loop's input step.
     static void Pass() { ReadInput(); }
     // Keys pressed in one pass and let go in the next, with modifiers held throughout.
@@ -77,10 +75,10 @@ TEST_F(InputKeys, CtrlAltCombinationsActOnTheLetterLetGo) {
         int32_t appMode, level;
         int8_t music;
     } steps[] = {
-        {SDL_SCANCODE_D, 1, 0, 1},          {SDL_SCANCODE_D, 0, 0, 1},
+        {SDL_SCANCODE_D, 1, 0, 1},         {SDL_SCANCODE_D, 0, 0, 1},
         {SDL_SCANCODE_PAGEDOWN, 0, -1, 1},  // level 0 steps to -1
-        {SDL_SCANCODE_PAGEUP, 0, 0, 1},     {SDL_SCANCODE_PAGEUP, 0, 1, 1},
-        {SDL_SCANCODE_S, 0, 1, 0},          // no level sound: only the switch
+        {SDL_SCANCODE_PAGEUP, 0, 0, 1},    {SDL_SCANCODE_PAGEUP, 0, 1, 1},
+        {SDL_SCANCODE_S, 0, 1, 0},  // no level sound: only the switch
         {SDL_SCANCODE_S, 0, 1, 1},
     };
     for (const auto& s : steps) {

@@ -1,11 +1,11 @@
 // The diagnostics overlay drawn by the output stage on the real backend and read back:
 // grid outlines, green figures, and nothing but the mouse dot while it is off.
-#include "frame.h"
-#include "state.h"
 #include "diagnostics.h"
+#include "frame.h"
 #include "headless.h"
 #include "headless_checks.h"
 #include "pf_graphics.h"
+#include "state.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ TEST_F(OverlayReal, GridOutlinesAndFiguresShowOnlyInModeOne) {
     MATRIXSIZE = 1;
     AreaWidth = 10;
     AreaHeight = 10;
-    Grid[0][0] = {-1.0f, 20.0f, 0};  // drawn: its right edge is column 8
-    Grid[0][1] = {-1.5f, 60.0f, 0};  // not drawn (it would reach column 7)
+    Grid[0][0] = {-1.0f, 20.0f, 0};    // drawn: its right edge is column 8
+    Grid[0][1] = {-1.5f, 60.0f, 0};    // not drawn (it would reach column 7)
     Grid[1][0] = {100.0f, 150.0f, 1};  // occupied: red
     Grid[1][1] = {float(kW), 100.0f, 0};
     MouseX = 50;

@@ -23,10 +23,13 @@ TEST(SystemClock, WrapHelpers) {
         bool later;
     };
     const Case cases[] = {
-        {1, 0, true},          {0, 1, false},         {5, 5, false},
-        {0, -1, true},         {INT32_MIN, INT32_MAX, true},
+        {1, 0, true},
+        {0, 1, false},
+        {5, 5, false},
+        {0, -1, true},
+        {INT32_MIN, INT32_MAX, true},
         {INT32_MAX, INT32_MIN, false},
-        {INT32_MIN + 99, INT32_MAX - 100, true},       // 200 ms across the wrap
+        {INT32_MIN + 99, INT32_MAX - 100, true},  // 200 ms across the wrap
         {INT32_MAX - 100, INT32_MIN + 99, false},
     };
     for (const Case& c : cases) EXPECT_EQ(ClockLater(c.a, c.b), c.later) << c.a << " vs " << c.b;
@@ -161,17 +164,48 @@ struct PlainGenerator {
     }
     int32_t Draw(int32_t max) {
         if (max >= 0) return static_cast<int32_t>(Below(static_cast<uint64_t>(max) + 1));
-        return static_cast<int32_t>(max + static_cast<int64_t>(Below(static_cast<uint64_t>(-static_cast<int64_t>(max)))));
+        return static_cast<int32_t>(max +
+                                    static_cast<int64_t>(Below(static_cast<uint64_t>(-static_cast<int64_t>(max)))));
     }
 };
 
 TEST(SystemRandom, DrawsMatchThePlainGeneratorForEveryKindOfRange) {
     // Small ranges (worked out ahead), their edges, powers of two, ranges whose rejected
     // slice is large, and the extremes.
-    const int32_t maxima[] = {0,   1,   2,    3,       4,          5,          6,         9,        10,
-                              63,  99,  100,  127,     254,        255,        256,       257,      1000,
-                              999999, 65535, 1 << 30, (1 << 30) + 1, 1431655765, INT32_MAX - 1, INT32_MAX, -1, -2,
-                              -3,  -7,  -255, -256,    -257,       INT32_MIN + 1, INT32_MIN};
+    const int32_t maxima[] = {0,
+                              1,
+                              2,
+                              3,
+                              4,
+                              5,
+                              6,
+                              9,
+                              10,
+                              63,
+                              99,
+                              100,
+                              127,
+                              254,
+                              255,
+                              256,
+                              257,
+                              1000,
+                              999999,
+                              65535,
+                              1 << 30,
+                              (1 << 30) + 1,
+                              1431655765,
+                              INT32_MAX - 1,
+                              INT32_MAX,
+                              -1,
+                              -2,
+                              -3,
+                              -7,
+                              -255,
+                              -256,
+                              -257,
+                              INT32_MIN + 1,
+                              INT32_MIN};
     for (uint64_t seed : {1ull, 0x5445535341524131ull, 987654321ull}) {
         PfRandomSeed(seed);
         PlainGenerator plain(seed);
@@ -202,21 +236,22 @@ volatile int g_MarkedLine = -1;  // the line of the body's FAULT_MARK, as the ch
 // Stands in for the engine's fault handler: report and end the program. The exit code
 // says whether the reported line is the one the body marked.
 void ReportingHandler() {
-    std::fprintf(stderr, "HANDLED[%s|%s|%d]\n", PfFaultDescription().c_str(), PfFaultModule().c_str(),
-                 PfFaultLine());
+    std::fprintf(stderr, "HANDLED[%s|%s|%d]\n", PfFaultDescription().c_str(), PfFaultModule().c_str(), PfFaultLine());
     std::fflush(stderr);
     std::_Exit(PfFaultLine() == g_MarkedLine ? 0 : 2);
 }
 
 // The faults below are real: no sanitizer may catch them first.
 __attribute__((no_sanitize("address", "undefined"))) void WriteToNull() {
-    FAULT_MARK(); g_MarkedLine = __LINE__;
+    g_MarkedLine = __LINE__ + 1;  // the line of the mark below
+    FAULT_MARK();
     volatile uintptr_t address = 0;
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
 __attribute__((no_sanitize("address", "undefined"))) void DivideByZero() {
-    FAULT_MARK(); g_MarkedLine = __LINE__;
+    g_MarkedLine = __LINE__ + 1;  // the line of the mark below
+    FAULT_MARK();
     volatile int a = 7, b = 0;
     g_Sink = a / b;
 }
@@ -228,12 +263,14 @@ __attribute__((no_sanitize("address", "undefined"))) void DivideByZeroUnmarked()
 }
 
 void ThrowRuntimeError() {
-    FAULT_MARK(); g_MarkedLine = __LINE__;
+    g_MarkedLine = __LINE__ + 1;  // the line of the mark below
+    FAULT_MARK();
     throw std::runtime_error("level table broken");
 }
 
 void ThrowInt() {
-    FAULT_MARK(); g_MarkedLine = __LINE__;
+    g_MarkedLine = __LINE__ + 1;  // the line of the mark below
+    FAULT_MARK();
     throw 42;
 }
 
@@ -245,7 +282,8 @@ __attribute__((no_sanitize("address", "undefined"), noinline)) int Recurse(int d
 }
 
 void OverflowStack() {
-    FAULT_MARK(); g_MarkedLine = __LINE__;
+    g_MarkedLine = __LINE__ + 1;  // the line of the mark below
+    FAULT_MARK();
     g_Sink = Recurse(0);
 }
 
@@ -286,8 +324,7 @@ TEST_F(FaultCapture, WithoutAMarkTheFaultIsInTheMainModule) {
 TEST_F(FaultCapture, EscapingExceptionsReachTheHandler) {
     EXPECT_EXIT(Guarded(ThrowRuntimeError), testing::ExitedWithCode(0),
                 "HANDLED\\[UNHANDLED EXCEPTION: level table broken\\|TESTMODULE\\|[0-9]+\\]");
-    EXPECT_EXIT(Guarded(ThrowInt), testing::ExitedWithCode(0),
-                "HANDLED\\[UNKNOWN EXCEPTION\\|TESTMODULE\\|[0-9]+\\]");
+    EXPECT_EXIT(Guarded(ThrowInt), testing::ExitedWithCode(0), "HANDLED\\[UNKNOWN EXCEPTION\\|TESTMODULE\\|[0-9]+\\]");
 }
 
 TEST_F(FaultCapture, WithoutAHandlerTheFaultKeepsItsUsualEffect) {

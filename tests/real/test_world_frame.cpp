@@ -1,15 +1,15 @@
 // The world frame on the real backend, drawn headless and read back: opacity,
 // blending from postEFFECT, stretched pictures, the picture-in-picture thumbnail and
 // the mirror copies; and object sounds found in the disk-audio output.
-#include "state.h"
-#include "world_frame.h"
-#include "object_draw.h"
 #include "headless.h"
+#include "object_draw.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
 #include "pf_testhooks.h"
+#include "state.h"
 #include "test_support.h"
+#include "world_frame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ Rgb PixelAt(int x, int y) {
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
         std::abs(got.b - want.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
-                                         << want.r << "," << want.g << "," << want.b << ")";
+    return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r
+                                         << "," << want.g << "," << want.b << ")";
 }
 
 class WorldFrameReal : public ::testing::Test {
@@ -61,8 +61,8 @@ protected:
     // A one-colour sprite of the given size, made from a small PNG so that objects of
     // one colour share their texture as loaded content does.
     int32_t Solid(Rgb c, int w, int h) {
-        const std::string path = dir.path() + std::to_string(c.r) + "_" + std::to_string(c.g) + "_" +
-                                 std::to_string(c.b) + ".png";
+        const std::string path =
+            dir.path() + std::to_string(c.r) + "_" + std::to_string(c.g) + "_" + std::to_string(c.b) + ".png";
         EXPECT_TRUE(SaveSolidImage(path, 4, 4, 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b)));
         const int32_t sprite = PfSpriteCreate(PfImageLoad(path));
         EXPECT_NE(sprite, 0);
@@ -121,12 +121,12 @@ TEST_F(WorldFrameReal, OpacityUsesTheLowEightBitsOfTransparencyLessFadeIn) {
 }
 
 TEST_F(WorldFrameReal, PostEffectBlendingCarriesOverMalformedTexts) {
-    Add({100, 100, 100}, 0, 0, kW, kH);              // background, ordinary blending
-    Add({100, 0, 0}, 10, 10, 20, 20, "2x2");         // additive
-    Add({100, 0, 0}, 40, 10, 20, 20, "2x");          // malformed: still additive
-    Add({100, 0, 0}, 70, 10, 20, 20, "");            // ordinary again
-    Add({100, 0, 0}, 100, 10, 20, 20, "bad");        // malformed: still ordinary
-    Add({100, 0, 0}, 130, 10, 20, 20, "2X2");        // upper-case X is no separator
+    Add({100, 100, 100}, 0, 0, kW, kH);        // background, ordinary blending
+    Add({100, 0, 0}, 10, 10, 20, 20, "2x2");   // additive
+    Add({100, 0, 0}, 40, 10, 20, 20, "2x");    // malformed: still additive
+    Add({100, 0, 0}, 70, 10, 20, 20, "");      // ordinary again
+    Add({100, 0, 0}, 100, 10, 20, 20, "bad");  // malformed: still ordinary
+    Add({100, 0, 0}, 130, 10, 20, 20, "2X2");  // upper-case X is no separator
     Frame();
     EXPECT_TRUE(Near(PixelAt(20, 20), {200, 100, 100}));
     EXPECT_TRUE(Near(PixelAt(50, 20), {200, 100, 100}));
@@ -198,11 +198,9 @@ TEST_F(WorldFrameReal, MirrorCopiesTheStripOfItsSideOntoTheObject) {
         int probeX, probeY;  // a second pixel of the object
         Rgb probe;
     } cases[] = {
-        {"LEFT", red, 179, 100, blue},     // the copy runs 20 % into the object itself
-        {"RIGHT", green, 141, 100, green},
-        {"TOP", yellow, 160, 119, blue},
-        {"DOWN", cyan, 160, 81, cyan},
-        {"FLOOR", blue, 179, 100, green},  // its own area, enlarged by a tenth
+        {"LEFT", red, 179, 100, blue},  // the copy runs 20 % into the object itself
+        {"RIGHT", green, 141, 100, green}, {"TOP", yellow, 160, 119, blue},
+        {"DOWN", cyan, 160, 81, cyan},     {"FLOOR", blue, 179, 100, green},  // its own area, enlarged by a tenth
     };
     for (const auto& c : cases) {
         Restart();
