@@ -130,6 +130,8 @@ TEST_F(CoreFixture, ConfigurationEdgeCases) {
          [] {
              EXPECT_EQ(SOURCEWIDTH, 1.0f);
              EXPECT_EQ(SOURCEHEIGHT, 1.0f);
+             EXPECT_EQ(AreaWidth, 0.0f);  // an earlier case read GRIDSIZE 32
+             EXPECT_EQ(AreaHeight, 0.0f);
              EXPECT_EQ(VERSION, "VERSION INFO MISSING");
              EXPECT_EQ(ERRORPATH, CorePath);
              EXPECT_EQ(WARNINGS, CorePath);
