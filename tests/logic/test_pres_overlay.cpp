@@ -153,6 +153,49 @@ TEST_F(PresOverlay, ObjectBlocksOnlyForMovingLiveObjectsLabelsForAll) {
     EXPECT_EQ(PfDoubleCount("Text"), 16u + 3u);
 }
 
+// With thousands of objects most labels and block lines lie off the screen, so text that
+// would lie wholly outside the back buffer is not even handed to the 2D layer; text that
+// reaches one pixel in is. Labels are "2DGFXBASE:" + the file, 12 characters here, and the
+// double's lines are 16 pixels high, which bounds a label's width at 192.
+TEST_F(PresOverlay, OffScreenTextIsSkippedAndTextOnePixelInIsDrawn) {
+    struct Case {
+        float x, y;
+        bool label;
+    } cases[] = {
+        {0, 767, true},     {0, 768, false},     // the bottom edge of a 1024 x 768 screen
+        {0, -15, true},     {0, -16, false},     // a line 16 high ending at 0 shows nothing
+        {1023, 0, true},    {1024, 0, false},    // the right edge
+        {-191, 0, true},    {-192, 0, false},    // the widest the label can be, ending at 0
+    };
+    for (const Case& c : cases) {
+        SetStartValues();
+        LastObjectIndex = 0;
+        Objects.assign(1, WorldObject{});
+        Objects[0].MapX = c.x;
+        Objects[0].MapY = c.y;
+        Objects[0].ObjectFile = "AB";
+        g_PfCalls.clear();
+        DrawDiagnostics();
+        EXPECT_EQ(PfDoubleCount("Text"), 16u + (c.label ? 1u : 0u)) << c.x << "," << c.y;
+    }
+
+    // A moving object's block: its first line lands on the last row of the screen, its
+    // second exactly on the bottom edge, where nothing shows.
+    SetStartValues();
+    LastObjectIndex = 0;
+    Objects.assign(1, WorldObject{});
+    Objects[0].MapX = 10;
+    Objects[0].MapY = 740;  // lines at 754, 768, 782, ...
+    Objects[0].worldFTileVELO = 1;
+    Objects[0].IsActive = 1;
+    g_PfCalls.clear();
+    DrawDiagnostics();
+    std::vector<PfCall> texts = PfDoubleCalls("Text");
+    ASSERT_EQ(texts.size(), 16u + 2u);
+    EXPECT_EQ(texts[16].b, 754);
+    EXPECT_EQ(texts[17].text, "2DGFXBASE:");
+}
+
 TEST_F(PresOverlay, GridAreasAreDrawnWhenTheirCornerIsOnTheScreen) {
     // Desktop 1024 x 768. One column per case; the other columns are far off screen.
     MATRIXSIZE = 3;

@@ -26,6 +26,7 @@ TEST(SimUpdate, OnScreenFlagsCountEdgesAsInButNotFullyIn) {
         {0, 100, 32, 32, 0, 0, 1, 0},                                       // left edge at 0 is not strictly inside
         {608, 448, 32, 32, 0, 0, 1, 0},                                     // right and bottom edges on the screen edge
         {607, 447, 32, 32, 0, 0, 1, 1},    {700, 100, 32, 32, -100, 0, 1, 1},  // the offset shifts the world
+        {-120, 100, 32, 32, 100, 0, 1, 0},                                  // drawn from x -20: its right part shows
         {100, -40, 32, 32, 0, 7, 0, 0},
     };
     for (const ScreenCase& c : cases) {
