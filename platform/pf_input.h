@@ -35,6 +35,3 @@ int32_t PfJoyAxisY();
 int32_t PfJoyButton(int32_t button);
 // The user asked the window system to end the program (window closed, interrupt).
 int32_t PfQuitRequested();
-// Map between SDL scancodes and DirectInput scan codes (0 where none).
-int32_t PfScanCodeFromSdl(int32_t sdlScancode);
-int32_t PfSdlFromScanCode(int32_t scanCode);

@@ -642,5 +642,3 @@ int32_t PfJoyButton(int32_t button) {
 int32_t PfQuitRequested() { return g_Double.quit ? 1 : 0; }
 
 // The double has no SDL keyboard to translate from.
-int32_t PfScanCodeFromSdl(int32_t) { return 0; }
-int32_t PfSdlFromScanCode(int32_t) { return 0; }

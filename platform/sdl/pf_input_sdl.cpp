@@ -4,6 +4,7 @@
 // the next sample, so a short tap on a slow frame is not lost.
 #include "pf_input.h"
 #include "pf_keystate.h"
+#include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
 #include <cstring>

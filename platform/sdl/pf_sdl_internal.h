@@ -1,6 +1,7 @@
-// Shared state of the SDL graphics backend: the screen (window, renderer and the
-// back-buffer texture everything draws into) and the hand-over between the 3D-sprite
-// part and the 2D part, which batches its own quads.
+// What the parts of the SDL backend share and nothing above the platform sees: the screen
+// (window, renderer and the back-buffer texture everything draws into), the hand-over
+// between the 3D-sprite part and the 2D part, which batches its own quads, and the map
+// between SDL's key names and the engine's scan codes.
 #pragma once
 #include <SDL.h>
 
@@ -31,3 +32,7 @@ int32_t PfSdlLiveTextures();
 // were asked for by name, since a program started on a desktop would otherwise run on
 // with no window at all. False, with video not started, when there is no display.
 bool PfSdlStartVideo();
+
+// Map between SDL scancodes and DirectInput scan codes (0 where none).
+int32_t PfScanCodeFromSdl(int32_t sdlScancode);
+int32_t PfSdlFromScanCode(int32_t scanCode);

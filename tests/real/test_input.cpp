@@ -3,6 +3,7 @@
 #include "headless.h"
 #include "pf_input.h"
 #include "pf_system.h"
+#include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
