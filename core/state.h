@@ -214,22 +214,11 @@ constexpr int32_t LoadScreenItemCount = 33;
 constexpr int32_t MaxObjectsLimit = 1000000;
 
 // ---------------------------------------------------------------------------
-// Tables
+// The globals, grouped by the module that writes them. SetStartValues (core/state.cpp)
+// gives every one its start value; after that only the writers named here change it.
+// Where a value has more than one writer, each is named.
 
-extern std::vector<std::string> ErrorTexts;
-extern std::vector<int32_t> TypeSprites;
-extern std::vector<std::string> TypeNames;
-extern std::vector<int32_t> CollisionList;
-extern std::vector<SoundSlot> Sounds;
-extern std::vector<std::vector<GridCell>> Grid;  // Grid[column][row]
-extern std::vector<ObjectDescriptor> Descriptors;
-extern std::vector<LoadScreenItem> LoadScreenItems;
-extern std::vector<WorldObject> Objects;
-extern std::vector<ObjectSnapshot> Snapshots;
-
-// ---------------------------------------------------------------------------
-// Settings from the configuration and codecs files
-
+// core/configuration: the configuration and codecs files, read once at start-up.
 extern std::string SYSTEMTEXT;
 extern std::string ATOMSYSTEM;
 extern int32_t MATRIXSIZE;
@@ -254,72 +243,99 @@ extern int8_t APPSMOOTH;
 extern std::string GFXCODEC;
 extern std::string SOUNDCODEC;
 extern std::string MUSICCODEC;
-
-// Settings that change at run time
-extern int32_t AppMode;
-extern float MatrixOffsetX, MatrixOffsetY;
-extern float AreaWidth, AreaHeight;
-extern int8_t MultitaskDelay;
 extern int8_t MultitaskConfigured;
-extern int32_t RequestedLevel;
+// The system texts; engine/world_frame fills the text of a table size it cannot allocate.
+extern std::vector<std::string> ErrorTexts;
 
-// ---------------------------------------------------------------------------
-// Shared state
+// Set from the configuration and changed at run time by the writers named.
+extern int32_t AppMode;  // presentation/input (the diagnostics key)
+// MatrixOffsetX/Y: content/level_load and content/grid at a load, presentation/input
+// (scrolling), simulation/steering (the view following a player).
+extern float MatrixOffsetX, MatrixOffsetY;
+extern float AreaWidth, AreaHeight;  // content/grid (rescaled at every load)
+extern int8_t MultitaskDelay;        // content/level_load, engine/world_frame (the governor), presentation/input
+extern int32_t RequestedLevel;       // presentation/input (level keys), simulation/game_hook
 
+// core/state itself, in SetStartValues.
 extern std::string CorePath;
-extern int32_t CurrentLevel;
-extern int8_t LevelFileMissing;
-extern float DesktopWidth, DesktopHeight;
 extern int8_t DesktopDepth;
+extern int32_t FlipSync;
+
+// engine/devices: the desktop (first queried in SetStartValues), the screen and the
+// joystick.
+extern float DesktopWidth, DesktopHeight;
 extern float ScreenWidth, ScreenHeight;
 extern int32_t ScreenOpened;
 extern int8_t JoystickPresent;
-extern int32_t FlipSync;
-extern float ScaleX, ScaleY;
-extern float BottomBarHeight;
-extern float MouseX, MouseY;
-extern float MouseWorldX, MouseWorldY;
-extern int32_t AreaX, AreaY;
+
+// content/catalogue: the type and sound catalogues, built at start-up.
+extern std::vector<int32_t> TypeSprites;
+extern std::vector<std::string> TypeNames;
+extern std::vector<ObjectDescriptor> Descriptors;  // filled by content/descriptor
+extern std::vector<SoundSlot> Sounds;
 extern int32_t LastTypeIndex;
 extern int32_t TypeCount;
 extern int32_t LastSoundIndex;
+// The type an object was last bound to; content/level_load resets it before a load.
+extern int32_t CurrentType;
+
+// content/loading_screen.
+extern std::vector<LoadScreenItem> LoadScreenItems;
+
+// content/level_load: the level and its objects. engine/world_frame sizes the object
+// tables at start-up; the simulation and the presentation pass change object records.
+extern std::vector<WorldObject> Objects;
+extern std::vector<ObjectSnapshot> Snapshots;
+extern std::vector<int32_t> CollisionList;
+extern int32_t CurrentLevel;
+extern int8_t LevelFileMissing;
 extern int32_t LastObjectIndex;
 extern int32_t LastCollisionIndex;
 // Entries stored in CollisionList by the last level load: LastCollisionIndex is 0 both
 // with one entry and with none, so the count is kept beside it.
 extern int32_t CollisionCount;
 extern int32_t LoadSoundId;
-
-// Level loading
 extern int32_t LevelLoading;
 extern int32_t LevelSound;
 extern int8_t ClearEachFrame;
-extern int32_t CurrentType;
 extern int32_t SnapshotSlot;
 
-// Scale factors
+// content/grid: the grid's cells and marks. AreaX and AreaY hold the cell computed last,
+// by the marking pass or by presentation/input for the mouse.
+extern std::vector<std::vector<GridCell>> Grid;  // Grid[column][row]
+extern int32_t AreaX, AreaY;
+
+// content/scale: the scale factors, recomputed for every created object.
+extern float ScaleX, ScaleY;
+extern float BottomBarHeight;
 extern float SourceAspect, ScreenAspect;
 extern std::string AspectText;
 extern float BandUnit, BandHeight;
 
-// World frame and presentation
+// presentation/input: the user's switches, the mouse and the joystick's axes.
 extern int8_t OverviewMode;
 extern int32_t Paused;
 extern float OverviewZoomX, OverviewZoomY;
+extern int8_t MirrorsOff;
+extern int8_t MusicOn;
+extern float MouseX, MouseY;
+extern float MouseWorldX, MouseWorldY;
+extern int8_t JoyAxisX, JoyAxisY;
+
+// engine/world_frame: the rate governor.
 extern int32_t FramesThisSecond;
 extern int32_t NextRateCheck;
+
+// presentation/screen_effects: the picture-in-picture and smoothing copies.
 extern int32_t PipImage, PipSprite;
 extern float PipWidth, PipHeight;
 extern int32_t SmoothImage, SmoothSprite;
-extern int8_t MirrorsOff;
+
+// presentation/object_draw: the blending of the object drawn last, and the mirror copy.
 extern int8_t BlendSource, BlendDestination;
 extern int32_t MirrorImage, MirrorSprite;
 
-// Input
-extern int8_t JoyAxisX, JoyAxisY;
-extern int8_t MusicOn;
-
-// Set by the quit test of the main loop.
+// engine/main_loop: set by the quit test.
 extern int8_t QuitRequested;
 
 // ---------------------------------------------------------------------------
