@@ -20,6 +20,9 @@
 
 namespace {
 
+void Flush2D();
+void Release2D();
+
 // 11 points of DejaVu Sans Mono give 13-pixel lines and 7-pixel cells, which fit
 // the overlay's 14-pixel line step.
 constexpr int kFontPoints = 11;
@@ -162,7 +165,7 @@ bool MakeAtlas() {
 }
 
 void AddQuad(float x0, float y0, float x1, float y1, SDL_Color color, float u0, float v0, float u1, float v1) {
-    if (g_Vertices.size() + 4 > kMaxBatchVertices) PfSdl2DFlush();
+    if (g_Vertices.size() + 4 > kMaxBatchVertices) Flush2D();
     const int base = static_cast<int>(g_Vertices.size());
     g_Vertices.push_back(SDL_Vertex{{x0, y0}, color, {u0, v0}});
     g_Vertices.push_back(SDL_Vertex{{x1, y0}, color, {u1, v0}});
@@ -184,11 +187,12 @@ void AddSolid(int64_t x, int64_t y, int64_t w, int64_t h, SDL_Color color) {
             g_Text.whiteV);
 }
 
-bool Ready() { return PfSdlRenderer() && MakeAtlas(); }
+bool Ready() {
+    PfSdlSet2DHandlers(Flush2D, Release2D);
+    return PfSdlRenderer() && MakeAtlas();
+}
 
-}  // namespace
-
-void PfSdl2DFlush() {
+void Flush2D() {
     if (g_Vertices.empty()) return;
     SDL_Renderer* renderer = PfSdlRenderer();
     if (renderer && g_Text.atlas && g_Text.atlasOwner == renderer) {
@@ -199,7 +203,7 @@ void PfSdl2DFlush() {
     g_Indices.clear();
 }
 
-void PfSdl2DRelease() {
+void Release2D() {
     g_Vertices.clear();
     g_Indices.clear();
     // An atlas of a renderer that is already gone went with it.
@@ -214,9 +218,11 @@ void PfSdl2DRelease() {
     for (auto& g : g_Text.glyphs) g = Glyph{};
 }
 
+}  // namespace
+
 void Pf2DBegin() {}
 
-void Pf2DEnd() { PfSdl2DFlush(); }
+void Pf2DEnd() { Flush2D(); }
 
 void PfTextTransparent(int32_t on) { g_TextOnBlack = on == 0; }
 

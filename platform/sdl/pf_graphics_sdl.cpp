@@ -409,6 +409,22 @@ bool ReadBackBuffer(int32_t x, int32_t y, int32_t w, int32_t h, void* pixels, in
 
 // ---- shared with the 2D part and the tests ------------------------------------------
 
+static void (*g_Flush2D)() = nullptr;
+static void (*g_Release2D)() = nullptr;
+
+void PfSdlSet2DHandlers(void (*flush)(), void (*release)()) {
+    g_Flush2D = flush;
+    g_Release2D = release;
+}
+
+void PfSdlFlush2D() {
+    if (g_Flush2D) g_Flush2D();
+}
+
+void PfSdlRelease2D() {
+    if (g_Release2D) g_Release2D();
+}
+
 SDL_Renderer* PfSdlRenderer() { return g_Screen.renderer; }
 
 SDL_Window* PfSdlWindow() { return g_Screen.window; }
@@ -453,7 +469,7 @@ void PfSprites3DShutdown() { DestroyAllSprites(); }
 
 void PfSpritesShutdown() {
     PfCloseScreen();
-    PfSdl2DRelease();
+    PfSdlRelease2D();
     DestroyAllImages();
     if (g_Gfx.imageStarted) {
         IMG_Quit();
@@ -540,7 +556,7 @@ void PfCloseScreen() {
         g_Textures.clear();
         g_Screen.renderer = nullptr;
     }
-    PfSdl2DRelease();
+    PfSdlRelease2D();
     // Textures belong to the renderer, so the sprites that draw with them go too.
     DestroyAllSprites();
     if (videoAlive) {
@@ -556,18 +572,18 @@ int32_t PfScreenIsOpen() { return ScreenOpen() ? 1 : 0; }
 
 void PfBeginScene() { SetBlendFactors(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA); }
 
-void PfEndScene() { PfSdl2DFlush(); }
+void PfEndScene() { PfSdlFlush2D(); }
 
 void PfClear(int32_t r, int32_t g, int32_t b) {
     if (!ScreenOpen()) return;
-    PfSdl2DFlush();
+    PfSdlFlush2D();
     SDL_SetRenderDrawColor(g_Screen.renderer, Channel(r), Channel(g), Channel(b), 255);
     SDL_RenderClear(g_Screen.renderer);
 }
 
 void PfFlip(int32_t sync) {
     if (!ScreenOpen()) return;
-    PfSdl2DFlush();
+    PfSdlFlush2D();
     const int32_t wanted = (sync == 1) ? 1 : 0;
     if (wanted != g_Screen.vsync) {
         SDL_RenderSetVSync(g_Screen.renderer, wanted);
@@ -636,7 +652,7 @@ void PfImageSetTransparent(int32_t image, int32_t r, int32_t g, int32_t b) {
 int32_t PfImageFromScreen(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!ScreenOpen() || width <= 0 || height <= 0) return 0;
     if (width > kMaxCopySide || height > kMaxCopySide || int64_t{width} * height > kMaxCopyPixels) return 0;
-    PfSdl2DFlush();
+    PfSdlFlush2D();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return 0;
     // Whatever lies off the screen stays transparent.
@@ -737,7 +753,7 @@ void PfSpriteDraw(int32_t sprite, int32_t x, int32_t y, int32_t opacity) {
     }
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
 
-    PfSdl2DFlush();
+    PfSdlFlush2D();
     if (tex.scale != g_Gfx.filtering) {
         // Changing the filter acts on the texture at once, also for draws still
         // queued, so those are drawn first.
@@ -776,14 +792,14 @@ bool PfReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::vect
     out.clear();
     if (!ScreenOpen() || width <= 0 || height <= 0) return false;
     if (width > kMaxCopySide || height > kMaxCopySide || int64_t{width} * height > kMaxCopyPixels) return false;
-    PfSdl2DFlush();
+    PfSdlFlush2D();
     out.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
     return ReadBackBuffer(x, y, width, height, out.data(), width * 4);
 }
 
 bool PfSaveScreenPng(const std::string& path) {
     if (!ScreenOpen()) return false;
-    PfSdl2DFlush();
+    PfSdlFlush2D();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, g_Screen.width, g_Screen.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
     bool ok = SDL_RenderReadPixels(g_Screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;

@@ -14,12 +14,15 @@ SDL_Window* PfSdlWindow();
 int32_t PfSdlScreenWidth();
 int32_t PfSdlScreenHeight();
 
-// The 2D part keeps its text and boxes in a batch until something else draws or
-// reads the back buffer; every such operation calls this first so the order of
-// drawing is kept.
-void PfSdl2DFlush();
-// Frees the 2D part's textures and font before the renderer goes away.
-void PfSdl2DRelease();
+// The 2D part keeps its text and boxes in a batch until something else draws or reads
+// the back buffer. When it first draws it hands the screen two operations: drawing out
+// its batch, which every other operation on the back buffer runs first so the order of
+// drawing is kept, and letting go of its textures and font before the renderer goes
+// away. The 3D-sprite part runs them through PfSdlFlush2D and PfSdlRelease2D, so the
+// screen never calls up into the 2D part; until the 2D part has drawn, both do nothing.
+void PfSdlSet2DHandlers(void (*flush)(), void (*release)());
+void PfSdlFlush2D();
+void PfSdlRelease2D();
 
 // Queries for tests: the texture a sprite draws with (null when none), and how many
 // decoded pixel blocks and textures are alive.
