@@ -53,11 +53,39 @@ TEST_F(LevelLoad, GroupsAreCreatedLayerByLayerAndOutOfRangeLayersNever) {
 }
 
 TEST_F(LevelLoad, ObjectTakesItsTypeValuesAndGroupGeometry) {
-    Type("T", {"worldFTileTransparency", "127.5", "worldFTileUseJoyStick", "300",       "worldFTileVELO",  "2",
-               "worldFTileMoveH",        "1.5",   "worldFTileIDString",    "LIGHTBLUE", "worldFTileFlire", "3.9",
-               "worldFTileUseMoveLogic", "7",     "animContainer",         "NOPE",      "postEFFECT",      "ADD",
-               "worldFTileSoundVolume",  "80",    "worldFTileLifeTime",    "40",        "geneseID",        "unused",
-               "worldFTileFadeIn",       "30.5",  "worldFTileFadeInStep",  "0.5"},
+    Type("T",
+         {"worldFTileTransparency",
+          "127.5",
+          "worldFTileUseJoyStick",
+          "300",
+          "worldFTileVELO",
+          "2",
+          "worldFTileMoveH",
+          "1.5",
+          "worldFTileIDString",
+          "LIGHTBLUE",
+          "worldFTileFlire",
+          "3.9",
+          "worldFTileUseMoveLogic",
+          "7",
+          "animContainer",
+          "NOPE",
+          "postEFFECT",
+          "ADD",
+          "worldFTileSoundVolume",
+          "80",
+          "worldFTileLifeTime",
+          "40",
+          "geneseID",
+          "unused",
+          "worldFTileFadeIn",
+          "30.5",
+          "worldFTileFadeInStep",
+          "0.5",
+          "worldFTileFollowObject",
+          "3",
+          "worldFTileFollow",
+          "IDA"},
          16, 8);
     Level(1, {Group("T", "10", "20", "32", "16", "0")});
     Catalogues();
@@ -84,6 +112,8 @@ TEST_F(LevelLoad, ObjectTakesItsTypeValuesAndGroupGeometry) {
     EXPECT_EQ(o.worldFTileLifeTime, 40);
     EXPECT_EQ(o.worldFTileFadeIn, 30.5f);
     EXPECT_EQ(o.worldFTileFadeInStep, 0.5f);
+    EXPECT_EQ(o.worldFTileFollowObject, 3);
+    EXPECT_EQ(o.worldFTileFollow, "IDA");
     EXPECT_EQ(o.Width, 32.0f);
     EXPECT_EQ(o.Height, 16.0f);
     EXPECT_EQ(o.Angle, 1.25f);

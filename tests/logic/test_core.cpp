@@ -102,9 +102,11 @@ TEST_F(CoreFixture, ConfigurationEdgeCases) {
              EXPECT_EQ(APPENTRY, 0);
              EXPECT_EQ(RequestedLevel, 0);
          }},
-        {"8-bit flags keep the low byte", CrLfLines({"PIP", "256", "USRSCROLL", "255", "APPSMOOTH", "200"}),
+        {"8-bit flags keep the low byte",
+         CrLfLines({"PIP", "256", "USRSCROLL", "255", "APPSMOOTH", "200", "DYNAMICSCROLL", "257"}),
          [] {
              EXPECT_EQ(PIP, 0);
+             EXPECT_EQ(DYNAMICSCROLL, 1);
              EXPECT_EQ(USRSCROLL, -1);
              EXPECT_EQ(APPSMOOTH, -56);
          }},

@@ -91,10 +91,10 @@ TEST_F(PresWorld, DrawObjectPlacesEachViewAndKeepsTheLowOpacityBits) {
         int8_t active, inScreen, stretch, overview;
         std::vector<std::pair<int32_t, int32_t>> draws;
     };
-    MatrixOffsetX = 10.5f;  // 100.25 + 10.5 = 110.75 -> 111
-    MatrixOffsetY = -20.0f;
+    // 100.25 + 10 = 110.25 and 50 - 19.75 = 30.25: drawn at the nearest (110, 30), not
+    // rounded up to (111, 31).
     const Case cases[] = {
-        {"normal", 1, 1, 0, 0, {{111, 30}}},
+        {"normal", 1, 1, 0, 0, {{110, 30}}},
         {"off screen", 1, 0, 0, 0, {}},
         {"hidden by flicker", -1, 1, 0, 0, {}},
         {"inactive", 0, 1, 0, 0, {}},
@@ -107,8 +107,8 @@ TEST_F(PresWorld, DrawObjectPlacesEachViewAndKeepsTheLowOpacityBits) {
     };
     for (const Case& c : cases) {
         SetStartValues();
-        MatrixOffsetX = 10.5f;
-        MatrixOffsetY = -20.0f;
+        MatrixOffsetX = 10.0f;
+        MatrixOffsetY = -19.75f;
         WorldObject& o = Place(0, 100.25f, 50.0f);
         o.IsActive = c.active;
         o.IsInScreen = c.inScreen;
@@ -475,15 +475,16 @@ TEST_F(PresWorld, MirrorCopiesTheRectangleOfItsSide) {
         const char* side;
         int32_t x, y, w, h;
     };
-    // Object at screen (200, 100) after offsets, 50 x 40. 1.2 x 50 = 60, 1.1 x 40 = 44.
+    // Object at screen (200.25, 100.25) after offsets, drawn at (200, 100), 50 x 40.
+    // 1.2 x 50 = 60, 1.1 x 40 = 44.
     const Case cases[] = {
         {"LEFT", 150, 100, 60, 40}, {"RIGHT", 250, 100, 60, 40}, {"TOP", 200, 60, 50, 48},
         {"DOWN", 200, 140, 50, 48}, {"FLOOR", 200, 100, 55, 44},
     };
     for (const Case& c : cases) {
         SetStartValues();
-        MatrixOffsetX = 20;
-        MatrixOffsetY = -10;
+        MatrixOffsetX = 20.25f;
+        MatrixOffsetY = -9.75f;
         WorldObject& o = Place(0, 180, 110);
         o.Width = 50;
         o.Height = 40;

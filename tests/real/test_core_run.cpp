@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "configuration.h"
@@ -102,6 +103,32 @@ TEST(CoreBinary, ScreenThatCannotOpenShowsItsSystemText) {
 // Started from a desktop session whose display does not answer, SDL would fall back on a
 // headless driver; the engine must not then run on with no window, but say it has no
 // screen.
+// An interrupt (Ctrl+C in the terminal that started it) ends the run like the quit keys:
+// the screen closes, the platform shuts down and the exit code is 0.
+TEST(CoreBinary, InterruptEndsTheRunWithExitCodeZero) {
+    TempDir dir;
+    WriteEmptyWorld(dir);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(101);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        FILE* in = freopen("/dev/null", "r", stdin);
+        (void)in;
+        alarm(20);
+        const std::string bin = TessaraBinary();
+        execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+        _exit(102);
+    }
+    // Long enough for the start-up and a few passes of the main loop.
+    SDL_Delay(1500);
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(CoreBinary, NoDisplayIsNoScreenRatherThanAnInvisibleRun) {
     TempDir dir;
     WriteEmptyWorld(dir);
