@@ -107,7 +107,8 @@ TEST(CoreBinary, ScreenThatCannotOpenShowsItsSystemText) {
 // the screen closes, the platform shuts down and the exit code is 0.
 TEST(CoreBinary, InterruptEndsTheRunWithExitCodeZero) {
     TempDir dir;
-    WriteEmptyWorld(dir);
+    // The first level load warns that the level has no sound: by then the engine runs.
+    WriteEmptyWorld(dir, {"WARNINGS", "CORE\\warnings.log"});
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(101);
@@ -115,13 +116,14 @@ TEST(CoreBinary, InterruptEndsTheRunWithExitCodeZero) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         FILE* in = freopen("/dev/null", "r", stdin);
         (void)in;
-        alarm(20);
+        alarm(30);
         const std::string bin = TessaraBinary();
         execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
         _exit(102);
     }
-    // Long enough for the start-up and a few passes of the main loop.
-    SDL_Delay(1500);
+    const std::string log = dir.path() + "CORE/warnings.log";
+    for (int waited = 0; waited < 20000 && access(log.c_str(), F_OK) != 0; waited += 20) SDL_Delay(20);
+    EXPECT_EQ(access(log.c_str(), F_OK), 0) << "the engine never reached its first level load";
     kill(pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);
