@@ -116,6 +116,9 @@ TEST(CoreBinary, InterruptEndsTheRunWithExitCodeZero) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         FILE* in = freopen("/dev/null", "r", stdin);
         (void)in;
+        // A program started in the background inherits an ignored interrupt, and SDL then
+        // leaves it ignored; a terminal's Ctrl+C is what this stands for.
+        signal(SIGINT, SIG_DFL);
         alarm(30);
         const std::string bin = TessaraBinary();
         execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
