@@ -60,17 +60,21 @@ void LoadDirection(int32_t object, const char* subFolder, DirectionFields (*sele
 }
 
 DirectionFields LeftFields(WorldObject& o) {
-    return {o.LeftImages, o.LeftSprites, o.LeftWidths, o.LeftHeights, &o.AnimFramesLeft};
+    return {o.Frames.LeftImages, o.Frames.LeftSprites, o.Frames.LeftWidths, o.Frames.LeftHeights, &o.AnimFramesLeft};
 }
 DirectionFields RightFields(WorldObject& o) {
-    return {o.RightImages, o.RightSprites, o.RightWidths, o.RightHeights, &o.AnimFramesRight};
+    return {o.Frames.RightImages, o.Frames.RightSprites, o.Frames.RightWidths, o.Frames.RightHeights,
+            &o.AnimFramesRight};
 }
-DirectionFields UpFields(WorldObject& o) { return {o.UpImages, o.UpSprites, o.UpWidths, o.UpHeights, &o.AnimFramesUp}; }
+DirectionFields UpFields(WorldObject& o) {
+    return {o.Frames.UpImages, o.Frames.UpSprites, o.Frames.UpWidths, o.Frames.UpHeights, &o.AnimFramesUp};
+}
 DirectionFields DownFields(WorldObject& o) {
-    return {o.DownImages, o.DownSprites, o.DownWidths, o.DownHeights, &o.AnimFramesDown};
+    return {o.Frames.DownImages, o.Frames.DownSprites, o.Frames.DownWidths, o.Frames.DownHeights, &o.AnimFramesDown};
 }
 DirectionFields DefaultFields(WorldObject& o) {
-    return {o.DefaultImages, o.DefaultSprites, o.DefaultWidths, o.DefaultHeights, &o.AnimFramesDefault};
+    return {o.Frames.DefaultImages, o.Frames.DefaultSprites, o.Frames.DefaultWidths, o.Frames.DefaultHeights,
+            &o.AnimFramesDefault};
 }
 
 }  // namespace

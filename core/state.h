@@ -11,9 +11,10 @@
 
 constexpr int32_t FrameSlots = 32;  // frame numbers 1..31; element 0 is never used
 
-struct WorldObject {
-    std::string ObjectFile;
-    int32_t CurrentSprite = 0;
+// The frame tables of an animated object, per direction of view: the image, 3D sprite,
+// width and height of frame n in element n. They are read only when a frame changes, so
+// they live apart from the fields every update touches (see WorldObject::Frames).
+struct ObjectFrames {
     int32_t DefaultImages[FrameSlots] = {};
     int32_t RightImages[FrameSlots] = {};
     int32_t LeftImages[FrameSlots] = {};
@@ -34,6 +35,11 @@ struct WorldObject {
     int32_t DownHeights[FrameSlots] = {};
     int32_t DefaultHeights[FrameSlots] = {};
     int32_t DefaultWidths[FrameSlots] = {};
+};
+
+struct WorldObject {
+    std::string ObjectFile;
+    int32_t CurrentSprite = 0;
     int8_t IsFullyInScreen = 0;
     int32_t AnimFrame = 0;
     int32_t AnimFramesDefault = 0;
@@ -95,6 +101,9 @@ struct WorldObject {
     int32_t SoundStartTime = 0;
     int8_t worldFTileSoundVolume = 0;
     int8_t IsInScreen = 0;
+    // Last, so that the fields above share a few cache lines: a pass over the table
+    // reads them for every object, and the 2.5 KB of tables only when a frame steps.
+    ObjectFrames Frames;
 };
 
 // One object type's values, one field per descriptor key.

@@ -120,17 +120,6 @@ struct BroadPhase {
 
 BroadPhase g_Broad;
 
-// Asks for the lines of a record that the candidate test reads, ahead of their use.
-void PrefetchCandidate(int32_t k) {
-    if (!ObjectInTable(k)) return;
-    const WorldObject& o = Objects[static_cast<size_t>(k)];
-    __builtin_prefetch(&o.MapX);
-    __builtin_prefetch(&o.Height);
-    __builtin_prefetch(&o.IsActive);
-    __builtin_prefetch(&o.CanMoveH);
-    __builtin_prefetch(&o.IsInScreen);
-}
-
 // The cell whose node a box of the given size class takes, with that cell's home, or -1.
 int32_t CellOf(const Span& s, int32_t sizeClass, Home& home) {
     const BroadPhase& b = g_Broad;
@@ -285,13 +274,10 @@ void Rebuild() {
         b.found.resize(n + 1);
     }
 
-    // Every box and its size class, and where the low corners of each class lie. Each
-    // record is read once; asking for them a few entries ahead hides the wait.
-    constexpr int32_t Ahead = 0;
+    // Every box and its size class, and where the low corners of each class lie.
     Bounds perClass[MaxLevels + 1];
     int32_t live = 0;
     for (int32_t p = 0; p < count; ++p) {
-        if (p + Ahead < count) PrefetchCandidate(b.listCopy[static_cast<size_t>(p + Ahead)]);
         const int32_t k = b.listCopy[static_cast<size_t>(p)];
         int32_t& sizeClass = b.classes[static_cast<size_t>(p)];
         if (!ObjectInTable(k)) {

@@ -105,9 +105,9 @@ void StepHorizontalAnimation(int32_t i) {
     if (!AnimationDue(o)) return;
     const int32_t d = RoundToInt32(o.worldFTileMoveH);
     if (d == 1) {
-        StepFrame(o, o.AnimFramesRight, o.RightSprites, o.RightWidths, o.RightHeights);
+        StepFrame(o, o.AnimFramesRight, o.Frames.RightSprites, o.Frames.RightWidths, o.Frames.RightHeights);
     } else if (d == -1) {
-        StepFrame(o, o.AnimFramesLeft, o.LeftSprites, o.LeftWidths, o.LeftHeights);
+        StepFrame(o, o.AnimFramesLeft, o.Frames.LeftSprites, o.Frames.LeftWidths, o.Frames.LeftHeights);
     }
     BroadPhaseNoteChange(i);
 }
@@ -119,9 +119,9 @@ void StepVerticalAnimation(int32_t i) {
     if (!AnimationDue(o)) return;
     const int32_t d = RoundToInt32(o.worldFTileMoveV);
     if (d == 1) {
-        StepFrame(o, o.AnimFramesDown, o.DownSprites, o.DownWidths, o.DownHeights);
+        StepFrame(o, o.AnimFramesDown, o.Frames.DownSprites, o.Frames.DownWidths, o.Frames.DownHeights);
     } else if (d == -1) {
-        StepFrame(o, o.AnimFramesUp, o.UpSprites, o.UpWidths, o.UpHeights);
+        StepFrame(o, o.AnimFramesUp, o.Frames.UpSprites, o.Frames.UpWidths, o.Frames.UpHeights);
     }
     BroadPhaseNoteChange(i);
 }

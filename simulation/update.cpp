@@ -18,26 +18,10 @@
 using namespace sim;
 using namespace std::string_view_literals;
 
-namespace {
-
-// Asks for the part of a record that an update reads (all that follows the frame tables).
-void PrefetchRecord(int32_t k) {
-    if (!ObjectInTable(k)) return;
-    const WorldObject& o = Objects[static_cast<size_t>(k)];
-    const char* from = reinterpret_cast<const char*>(&o.IsFullyInScreen);
-    const char* to = reinterpret_cast<const char*>(&o.IsInScreen);
-    for (const char* a = from; a < to; a += 64) __builtin_prefetch(a);
-    __builtin_prefetch(to);
-}
-
-}  // namespace
-
 void UpdateObject(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
     BroadPhaseStartUpdate(i);
-    // A pass goes through the records in index order: ask for the next ones early.
-    PrefetchRecord(i + 2);
 
     RetireFirefly(i);
 
@@ -83,7 +67,7 @@ void StepDefaultAnimation(int32_t i) {
     if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
-    StepFrame(o, o.AnimFramesDefault, o.DefaultSprites, o.DefaultWidths, o.DefaultHeights);
+    StepFrame(o, o.AnimFramesDefault, o.Frames.DefaultSprites, o.Frames.DefaultWidths, o.Frames.DefaultHeights);
     BroadPhaseNoteChange(i);
 }
 

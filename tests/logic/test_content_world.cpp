@@ -253,8 +253,8 @@ TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
     const int32_t image = PfImageLoad(dir.write("old.bmp", Bmp(4, 4)));
     const int32_t oldDefault2 = PfSpriteCreate(image);
     const int32_t oldUp20 = PfSpriteCreate(image);
-    o.DefaultSprites[2] = oldDefault2;
-    o.UpSprites[20] = oldUp20;
+    o.Frames.DefaultSprites[2] = oldDefault2;
+    o.Frames.UpSprites[20] = oldUp20;
     o.AnimFramesUp = 20;
     o.AnimFramesRight = 4;
     PfDoubleSetClock(1234);
@@ -268,26 +268,26 @@ TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
     EXPECT_EQ(o.AnimFramesRight, 0);
     EXPECT_EQ(o.AnimFramesUp, 0);
     EXPECT_EQ(o.AnimFramesDown, 0);
-    EXPECT_TRUE(PfSpriteValid(o.DefaultSprites[1]));
-    EXPECT_TRUE(PfSpriteValid(o.DefaultSprites[3]));
-    EXPECT_EQ(o.DefaultWidths[3], 12);
-    EXPECT_EQ(o.DefaultHeights[3], 6);
-    EXPECT_EQ(PfDoubleSpriteState(o.DefaultSprites[3]).width, 12);
-    EXPECT_EQ(PfDoubleImageState(o.DefaultImages[3]).transparent, PfRgb(255, 255, 255));
+    EXPECT_TRUE(PfSpriteValid(o.Frames.DefaultSprites[1]));
+    EXPECT_TRUE(PfSpriteValid(o.Frames.DefaultSprites[3]));
+    EXPECT_EQ(o.Frames.DefaultWidths[3], 12);
+    EXPECT_EQ(o.Frames.DefaultHeights[3], 6);
+    EXPECT_EQ(PfDoubleSpriteState(o.Frames.DefaultSprites[3]).width, 12);
+    EXPECT_EQ(PfDoubleImageState(o.Frames.DefaultImages[3]).transparent, PfRgb(255, 255, 255));
     // Frames that did not load hold 0, never an earlier or freed handle.
     EXPECT_FALSE(PfSpriteValid(oldDefault2));
     EXPECT_FALSE(PfSpriteValid(oldUp20));
     for (int n = 1; n < FrameSlots; ++n) {
         if (n != 1 && n != 3) {
-            EXPECT_EQ(o.DefaultSprites[n], 0) << n;
+            EXPECT_EQ(o.Frames.DefaultSprites[n], 0) << n;
         }
         if (n != 2) {
-            EXPECT_EQ(o.LeftSprites[n], 0) << n;
+            EXPECT_EQ(o.Frames.LeftSprites[n], 0) << n;
         }
-        EXPECT_EQ(o.UpSprites[n], 0) << n;
-        EXPECT_EQ(o.RightImages[n], 0) << n;
+        EXPECT_EQ(o.Frames.UpSprites[n], 0) << n;
+        EXPECT_EQ(o.Frames.RightImages[n], 0) << n;
     }
-    EXPECT_EQ(o.DefaultImages[2], 0);
+    EXPECT_EQ(o.Frames.DefaultImages[2], 0);
 
     // Directions load left, right, up, down, default, frames 1 to 10 each.
     auto loads = PfDoubleCalls("ImageLoad");
@@ -325,9 +325,9 @@ TEST_F(Animation, FrameSizesAreScaledAndRoundedToEven) {
     ScaleX = 1.5f;
     ScaleY = 2.0f;
     LoadDirectionDefault(0);
-    EXPECT_EQ(Objects[0].DefaultWidths[1], 50);  // 49.5 to the even neighbour
-    EXPECT_EQ(Objects[0].DefaultHeights[1], 40);
-    EXPECT_EQ(PfDoubleSpriteState(Objects[0].DefaultSprites[1]).width, 50);
+    EXPECT_EQ(Objects[0].Frames.DefaultWidths[1], 50);  // 49.5 to the even neighbour
+    EXPECT_EQ(Objects[0].Frames.DefaultHeights[1], 40);
+    EXPECT_EQ(PfDoubleSpriteState(Objects[0].Frames.DefaultSprites[1]).width, 50);
 }
 
 TEST_F(Animation, NoAnimationLeavesFrameFieldsUntouched) {
@@ -336,12 +336,12 @@ TEST_F(Animation, NoAnimationLeavesFrameFieldsUntouched) {
     Level1({Group("STILL", "0", "0", "8", "8", "0")});
     BuildTypeCatalogue();
     WorldObject& o = Objects[0];
-    o.DefaultSprites[1] = 4242;
+    o.Frames.DefaultSprites[1] = 4242;
     o.AnimFramesDefault = 4;
     o.MaxAnimFrames = 17;
     RequestedLevel = 1;
     LoadLevel();
-    EXPECT_EQ(o.DefaultSprites[1], 4242);
+    EXPECT_EQ(o.Frames.DefaultSprites[1], 4242);
     EXPECT_EQ(o.AnimFramesDefault, 4);
     EXPECT_EQ(o.MaxAnimFrames, 17);
 }

@@ -123,10 +123,12 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.AnimFramesUp = 2;
             o.AnimFramesDown = pick(2) ? 2 : 0;
             for (int f = 1; f <= 3; ++f) {
-                o.RightSprites[f] = o.LeftSprites[f] = o.UpSprites[f] = frames[f - 1];
-                o.DownSprites[f] = f == 2 ? 0 : frames[f + 2];  // a missing and a freed frame
-                o.RightWidths[f] = o.LeftWidths[f] = o.UpWidths[f] = o.DownWidths[f] = 8 * f;
-                o.RightHeights[f] = o.LeftHeights[f] = o.UpHeights[f] = o.DownHeights[f] = 40 - 8 * f;
+                o.Frames.RightSprites[f] = o.Frames.LeftSprites[f] = o.Frames.UpSprites[f] = frames[f - 1];
+                o.Frames.DownSprites[f] = f == 2 ? 0 : frames[f + 2];  // a missing and a freed frame
+                o.Frames.RightWidths[f] = o.Frames.LeftWidths[f] = o.Frames.UpWidths[f] = o.Frames.DownWidths[f] =
+                    8 * f;
+                o.Frames.RightHeights[f] = o.Frames.LeftHeights[f] = o.Frames.UpHeights[f] = o.Frames.DownHeights[f] =
+                    40 - 8 * f;
             }
             break;
         case 7:
@@ -149,10 +151,10 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.animAutoPlay = 1;
             o.animTimer = 50;
             o.AnimFramesDefault = 2;
-            o.DefaultSprites[1] = frames[0];
-            o.DefaultSprites[2] = frames[4];
-            o.DefaultWidths[1] = o.DefaultHeights[1] = 20;
-            o.DefaultWidths[2] = o.DefaultHeights[2] = 60;
+            o.Frames.DefaultSprites[1] = frames[0];
+            o.Frames.DefaultSprites[2] = frames[4];
+            o.Frames.DefaultWidths[1] = o.Frames.DefaultHeights[1] = 20;
+            o.Frames.DefaultWidths[2] = o.Frames.DefaultHeights[2] = 60;
             break;
         case 10:
             o.worldFTileIDString = "HUNTER";
@@ -207,14 +209,14 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.animAutoPlay = 1;
             o.animTimer = 16 * (1 + pick(3));
             o.AnimFramesDefault = 2;
-            o.DefaultSprites[1] = o.DefaultSprites[2] = frames[pick(5)];
-            o.DefaultWidths[1] = o.DefaultHeights[1] = 4;
+            o.Frames.DefaultSprites[1] = o.Frames.DefaultSprites[2] = frames[pick(5)];
+            o.Frames.DefaultWidths[1] = o.Frames.DefaultHeights[1] = 4;
             if (pick(2)) {
-                o.DefaultWidths[2] = 3000;
-                o.DefaultHeights[2] = 4;
+                o.Frames.DefaultWidths[2] = 3000;
+                o.Frames.DefaultHeights[2] = 4;
             } else {
-                o.DefaultWidths[2] = 4;
-                o.DefaultHeights[2] = 3000;
+                o.Frames.DefaultWidths[2] = 4;
+                o.Frames.DefaultHeights[2] = 3000;
             }
             break;
         case 18:  // movement logic whose second frame on each axis is 3000 pixels long
@@ -227,10 +229,11 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.AnimFrame = 1;
             o.AnimFramesRight = o.AnimFramesLeft = o.AnimFramesUp = o.AnimFramesDown = 2;
             for (int f = 1; f <= 2; ++f) {
-                o.RightSprites[f] = o.LeftSprites[f] = o.UpSprites[f] = o.DownSprites[f] = frames[f];
-                o.RightWidths[f] = o.LeftWidths[f] = f == 2 ? 3000 : 4;
-                o.RightHeights[f] = o.LeftHeights[f] = o.UpWidths[f] = o.DownWidths[f] = 4;
-                o.UpHeights[f] = o.DownHeights[f] = f == 2 ? 3000 : 4;
+                o.Frames.RightSprites[f] = o.Frames.LeftSprites[f] = o.Frames.UpSprites[f] = o.Frames.DownSprites[f] =
+                    frames[f];
+                o.Frames.RightWidths[f] = o.Frames.LeftWidths[f] = f == 2 ? 3000 : 4;
+                o.Frames.RightHeights[f] = o.Frames.LeftHeights[f] = o.Frames.UpWidths[f] = o.Frames.DownWidths[f] = 4;
+                o.Frames.UpHeights[f] = o.Frames.DownHeights[f] = f == 2 ? 3000 : 4;
             }
             break;
         case 100:
@@ -399,29 +402,32 @@ bool SameBits(const T& a, const T& b) {
 
 // Every field of a record: the frame tables, which the simulation only reads, the
 // numbers it keeps, compared bit for bit, and the texts.
-#define SIM_FRAME_TABLES(X)                                                                                 \
-    X(DefaultImages)                                                                                        \
-    X(RightImages) X(LeftImages) X(UpImages) X(DownImages) X(DefaultSprites) X(RightSprites) X(LeftSprites) \
-        X(UpSprites) X(DownSprites) X(RightWidths) X(RightHeights) X(LeftWidths) X(LeftHeights) X(UpWidths) \
-            X(UpHeights) X(DownWidths) X(DownHeights) X(DefaultHeights) X(DefaultWidths)
-#define SIM_NUMBERS(X)                                                                                                 \
-    X(CurrentSprite)                                                                                                   \
-    X(IsFullyInScreen) X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft) X(AnimFramesUp)          \
-        X(AnimFramesDown) X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX) X(MapY)                \
-            X(worldFTileCollision) X(Width) X(Height) X(worldFTileRotate) X(worldFTileTransparency)                    \
-                X(TransparencyStart) X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch) X(Angle)    \
-                    X(worldFTileVELO) X(VeloY) X(VeloX) X(IsActive) X(worldFTileFollowObject) X(worldFTileMoveH)       \
-                        X(worldFTileMoveV) X(worldFTileUseMoveLogic) X(worldFTileUseKeyboard) X(worldFTileUseJoyStick) \
-                            X(worldFTileTouchRotate) X(worldFTileTransport) X(worldFTileFadeIn)                        \
-                                X(worldFTileFadeInStep) X(worldFTileFlire) X(CanMoveH) X(CanMoveV)                     \
-                                    X(worldFTileRandomMove) X(worldFTileLifeTime) X(worldFTileTimerMS)                 \
-                                        X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot) X(OwnerIndex) X(AI)   \
-                                            X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration)             \
+#define SIM_FRAME_TABLES(X)                                                                                          \
+    X(Frames.DefaultImages)                                                                                          \
+    X(Frames.RightImages)                                                                                            \
+    X(Frames.LeftImages) X(Frames.UpImages) X(Frames.DownImages) X(Frames.DefaultSprites) X(Frames.RightSprites)     \
+        X(Frames.LeftSprites) X(Frames.UpSprites) X(Frames.DownSprites) X(Frames.RightWidths) X(Frames.RightHeights) \
+            X(Frames.LeftWidths) X(Frames.LeftHeights) X(Frames.UpWidths) X(Frames.UpHeights) X(Frames.DownWidths)   \
+                X(Frames.DownHeights) X(Frames.DefaultHeights) X(Frames.DefaultWidths)
+#define SIM_NUMBERS(X)                                                                                                \
+    X(CurrentSprite)                                                                                                  \
+    X(IsFullyInScreen)                                                                                                \
+    X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft) X(AnimFramesUp) X(AnimFramesDown)          \
+        X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX) X(MapY) X(worldFTileCollision) X(Width) \
+            X(Height) X(worldFTileRotate) X(worldFTileTransparency) X(TransparencyStart)                              \
+                X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch) X(Angle) X(worldFTileVELO)      \
+                    X(VeloY) X(VeloX) X(IsActive) X(worldFTileFollowObject) X(worldFTileMoveH) X(worldFTileMoveV)     \
+                        X(worldFTileUseMoveLogic) X(worldFTileUseKeyboard) X(worldFTileUseJoyStick)                   \
+                            X(worldFTileTouchRotate) X(worldFTileTransport) X(worldFTileFadeIn)                       \
+                                X(worldFTileFadeInStep) X(worldFTileFlire) X(CanMoveH) X(CanMoveV)                    \
+                                    X(worldFTileRandomMove) X(worldFTileLifeTime) X(worldFTileTimerMS)                \
+                                        X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot) X(OwnerIndex) X(AI)  \
+                                            X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration)            \
                                                 X(SoundStartTime) X(worldFTileSoundVolume) X(IsInScreen)
-#define SIM_TEXTS(X)                                                                                            \
-    X(ObjectFile)                                                                                               \
-    X(animContainer) X(worldFTileFollow) X(worldFTileIDString) X(useWeapon) X(postEFFECT) X(worldFTileMirrorAt) \
-        X(worldFTileSoundFile)
+#define SIM_TEXTS(X) \
+    X(ObjectFile)    \
+    X(animContainer) \
+    X(worldFTileFollow) X(worldFTileIDString) X(useWeapon) X(postEFFECT) X(worldFTileMirrorAt) X(worldFTileSoundFile)
 
 std::string Differences(const WorldObject& a, const WorldObject& b) {
     std::ostringstream out;

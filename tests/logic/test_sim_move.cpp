@@ -99,12 +99,13 @@ struct SimDirectionalAnimation : ::testing::Test {
         o.AnimFramesDown = 1;
         S.Reset();
         for (int f = 1; f <= 3; ++f) {
-            o.RightSprites[f] = S(20 + f);
-            o.LeftSprites[f] = S(30 + f);
-            o.UpSprites[f] = S(40 + f);
-            o.DownSprites[f] = S(50 + f);
-            o.RightWidths[f] = o.LeftWidths[f] = o.UpWidths[f] = o.DownWidths[f] = 7 * f;
-            o.RightHeights[f] = o.LeftHeights[f] = o.UpHeights[f] = o.DownHeights[f] = 9 * f;
+            o.Frames.RightSprites[f] = S(20 + f);
+            o.Frames.LeftSprites[f] = S(30 + f);
+            o.Frames.UpSprites[f] = S(40 + f);
+            o.Frames.DownSprites[f] = S(50 + f);
+            o.Frames.RightWidths[f] = o.Frames.LeftWidths[f] = o.Frames.UpWidths[f] = o.Frames.DownWidths[f] = 7 * f;
+            o.Frames.RightHeights[f] = o.Frames.LeftHeights[f] = o.Frames.UpHeights[f] = o.Frames.DownHeights[f] =
+                9 * f;
         }
         PfDoubleSetClock(100);
     }

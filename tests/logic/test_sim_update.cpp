@@ -26,7 +26,7 @@ TEST(SimUpdate, OnScreenFlagsCountEdgesAsInButNotFullyIn) {
         {0, 100, 32, 32, 0, 0, 1, 0},                                       // left edge at 0 is not strictly inside
         {608, 448, 32, 32, 0, 0, 1, 0},                                     // right and bottom edges on the screen edge
         {607, 447, 32, 32, 0, 0, 1, 1},    {700, 100, 32, 32, -100, 0, 1, 1},  // the offset shifts the world
-        {-120, 100, 32, 32, 100, 0, 1, 0},                                  // drawn from x -20: its right part shows
+        {-120, 100, 32, 32, 100, 0, 1, 0},                                     // drawn from x -20: its right part shows
         {100, -40, 32, 32, 0, 7, 0, 0},
     };
     for (const ScreenCase& c : cases) {
@@ -71,9 +71,9 @@ struct SimAnimation : ::testing::Test {
         S.Reset();
         o.CurrentSprite = S(11);
         for (int f = 1; f <= 3; ++f) {
-            o.DefaultSprites[f] = S(10 + f);
-            o.DefaultWidths[f] = 10 * f;
-            o.DefaultHeights[f] = 20 * f;
+            o.Frames.DefaultSprites[f] = S(10 + f);
+            o.Frames.DefaultWidths[f] = 10 * f;
+            o.Frames.DefaultHeights[f] = 20 * f;
         }
     }
     WorldObject& o() { return Objects[0]; }
@@ -136,8 +136,8 @@ TEST_F(SimAnimation, AnimationThatCannotStepKeepsFrameSpriteAndSize) {
         o().AnimFrame = c.frame;
         o().animAutoPlay = static_cast<int8_t>(c.autoPlay);
         o().animContainer = c.container;
-        if (c.missingSprite) o().DefaultSprites[c.missingSprite] = 0;
-        if (c.freedSprite) PfSpriteFree(o().DefaultSprites[c.freedSprite]);
+        if (c.missingSprite) o().Frames.DefaultSprites[c.missingSprite] = 0;
+        if (c.freedSprite) PfSpriteFree(o().Frames.DefaultSprites[c.freedSprite]);
         o().Width = 5;
         o().Height = 6;
         PfDoubleSetClock(1000);

@@ -159,9 +159,9 @@ TEST_F(ContentRun, LevelObjectsAppearWhereTheLevelPlacesThemScaled) {
     EXPECT_EQ(AreaWidth, 20.0f);
     // BLUE's animation: frames 1 and 3, sized at twice the frame images.
     EXPECT_EQ(Objects[1].AnimFramesDefault, 3);
-    EXPECT_EQ(Objects[1].DefaultSprites[2], 0);
-    EXPECT_EQ(Objects[1].DefaultWidths[3], 14);
-    EXPECT_EQ(Objects[1].DefaultHeights[3], 18);
+    EXPECT_EQ(Objects[1].Frames.DefaultSprites[2], 0);
+    EXPECT_EQ(Objects[1].Frames.DefaultWidths[3], 14);
+    EXPECT_EQ(Objects[1].Frames.DefaultHeights[3], 18);
     // The level sound loops at volume 10; the loading music was stopped.
     EXPECT_NE(PfSoundValid(LevelSound), 0);
     EXPECT_NE(PfSoundPlaying(LevelSound), 0);
