@@ -23,6 +23,7 @@ void StartUp() {
     PfSystemStart();
     PfFilesStart();
     PfFaultStart();
+    PfSetWarningSink(WriteWarning);
 
     SetStartValues();
     ReadConfiguration();

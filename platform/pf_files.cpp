@@ -87,22 +87,26 @@ void PrepareForRead(FileRecord& r) {
 }
 
 // Opens without blocking (a pipe or device could wait forever) and keeps only regular
-// files: a folder opens fine for reading on POSIX but is no text file.
-int32_t OpenRegular(const std::string& path, int flags, const char* mode) {
-    if (path.empty()) return 0;
-    int fd = open(PfResolvePath(path).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return 0;
+// files: a folder opens fine for reading on POSIX but is no file.
+FILE* OpenRegularStream(const std::string& path, int flags, const char* mode) {
+    if (path.empty()) return nullptr;
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return 0;
+        return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* stream = fdopen(fd, mode);
-    if (!stream) {
-        close(fd);
-        return 0;
-    }
+    if (!stream) close(fd);
+    return stream;
+}
+
+int32_t OpenRegular(const std::string& path, int flags, const char* mode) {
+    if (path.empty()) return 0;
+    FILE* stream = OpenRegularStream(PfResolvePath(path), flags, mode);
+    if (!stream) return 0;
     int32_t handle = g_NextFileHandle;
     while (handle <= 0 || g_Files.count(handle)) handle = (handle <= 0) ? 1 : handle + 1;
     g_NextFileHandle = (handle == INT32_MAX) ? 1 : handle + 1;
@@ -111,6 +115,8 @@ int32_t OpenRegular(const std::string& path, int flags, const char* mode) {
 }
 
 }  // namespace
+
+FILE* PfOpenRegularFile(const std::string& path) { return OpenRegularStream(path, O_RDONLY, "rb"); }
 
 std::string PfResolvePath(const std::string& path) {
     std::string p = path;

@@ -3,11 +3,16 @@
 // written is resolved component by component without regard to case.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 void PfFilesStart();
 void PfFilesShutdown();
+// The one way the engine opens a file it reads by name: only a regular file opens, at
+// once, so that a pipe, device or folder where content expects a file can never block
+// or confuse a reader. The path is used as given (resolve it first); null otherwise.
+FILE* PfOpenRegularFile(const std::string& path);
 // Handles are int32, 0 on failure.
 int32_t PfFileOpenRead(const std::string& path);
 // Opens for reading and writing, creating the file if needed and keeping its

@@ -10,6 +10,18 @@ void PfSystemShutdown();
 // shown (no display) the title and text go to standard error and the call returns.
 void PfMessageBox(const std::string& title, const std::string& text);
 
+// What the platform has to tell an author (a file it refused, and why) goes to the sink
+// the engine installs, or to standard error before there is one.
+void PfSetWarningSink(void (*sink)(const std::string& message));
+void PfWarn(const std::string& message);
+
+// How many handles of each kind are alive (textures: the pixel uploads sprites share),
+// so that a long run can show that nothing piles up.
+struct PfLiveHandleCounts {
+    int32_t images, sprites, sounds, textures;
+};
+PfLiveHandleCounts PfLiveHandles();
+
 struct PfDateTime {
     int32_t year, month, day, hour, minute, second;
 };

@@ -4,6 +4,7 @@
 
 #include "pf_draw2d.h"
 #include "pf_files.h"
+#include "pf_image_header.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_keystate.h"
@@ -110,14 +111,6 @@ void UprightCorners(PfDoubleSprite& s) {
 
 // ---- Image headers ---------------------------------------------------------------
 
-uint32_t BigEndian32(const unsigned char* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-uint32_t LittleEndian32(const unsigned char* p) {
-    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-}
-uint32_t LittleEndian16(const unsigned char* p) { return (uint32_t{p[1]} << 8) | p[0]; }
-
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
     if (s.size() < tail.size()) return false;
     for (size_t i = 0; i < tail.size(); ++i) {
@@ -129,51 +122,19 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
 }
 
 // The size an image file would decode to, read from its header only; false when the
-// file would not load.
+// file would not load. A JPEG or TIFF whose size cannot be found is taken as 1 by 1.
 bool ImageFileSize(const std::string& path, int32_t* width, int32_t* height) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    unsigned char h[32] = {};
-    in.read(reinterpret_cast<char*>(h), sizeof h);
-    size_t n = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0));
-    if (n == 0) return false;
-
-    int64_t w = 0, ht = 0;
-    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (n >= 8 && std::memcmp(h, kPng, 8) == 0) {
-        if (n < 24 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
-        w = BigEndian32(h + 16);
-        ht = BigEndian32(h + 20);
-    } else if (n >= 2 && h[0] == 'B' && h[1] == 'M') {
-        if (n < 26) return false;
-        if (LittleEndian32(h + 14) == 12) {  // the old OS/2 header has 16-bit sizes
-            w = LittleEndian16(h + 18);
-            ht = LittleEndian16(h + 20);
-        } else {
-            w = static_cast<int32_t>(LittleEndian32(h + 18));
-            ht = static_cast<int32_t>(LittleEndian32(h + 22));
-            if (ht < 0) ht = -ht;  // top-down rows
-        }
-    } else if (n >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
-        w = ht = 1;
-    } else if (n >= 4 && (std::memcmp(h, "II*\0", 4) == 0 || std::memcmp(h, "MM\0*", 4) == 0)) {
-        w = ht = 1;
-    } else if (EndsWithNoCase(path, ".tga")) {
-        // A TGA file has no signature: accept a header whose colour map and image type
-        // are ones a decoder knows.
-        if (n < 18 || h[1] > 1) return false;
-        static const unsigned char kTypes[] = {1, 2, 3, 9, 10, 11};
-        if (std::find(std::begin(kTypes), std::end(kTypes), h[2]) == std::end(kTypes)) return false;
-        w = LittleEndian16(h + 12);
-        ht = LittleEndian16(h + 14);
-    } else {
+    FILE* f = PfOpenRegularFile(path);
+    if (!f) return false;
+    PfImageHeader h = PfReadImageHeader(f, EndsWithNoCase(path, ".tga"));
+    std::fclose(f);
+    if ((h.kind == PfImageKind::Jpeg || h.kind == PfImageKind::Tiff) && (h.width <= 0 || h.height <= 0))
+        h.width = h.height = 1;
+    if (h.kind == PfImageKind::Unknown || h.width <= 0 || h.height <= 0 || h.width > INT32_MAX ||
+        h.height > INT32_MAX)
         return false;
-    }
-    if (w <= 0 || ht <= 0 || w > INT32_MAX || ht > INT32_MAX) return false;
-    *width = static_cast<int32_t>(w);
-    *height = static_cast<int32_t>(ht);
+    *width = static_cast<int32_t>(h.width);
+    *height = static_cast<int32_t>(h.height);
     return true;
 }
 
@@ -246,6 +207,7 @@ PfDoubleScreen PfDoubleScreenState() { return g_Double.screen; }
 int32_t PfDoubleLiveImages() { return CountLive(g_Double.images); }
 int32_t PfDoubleLiveSprites() { return CountLive(g_Double.sprites); }
 int32_t PfDoubleLiveSounds() { return CountLive(g_Double.sounds); }
+PfLiveHandleCounts PfLiveHandles() { return {PfDoubleLiveImages(), PfDoubleLiveSprites(), PfDoubleLiveSounds(), 0}; }
 
 // ---- System ----------------------------------------------------------------------
 

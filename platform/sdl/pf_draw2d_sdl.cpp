@@ -4,6 +4,7 @@
 // solid shapes) collected into a single batch, drawn in one go when something else
 // needs the back buffer.
 #include "pf_draw2d.h"
+#include "pf_files.h"
 #include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,7 +68,10 @@ bool OpenFont() {
         if (TTF_Init() != 0) return false;
         g_Text.ttfStarted = true;
     }
-    g_Text.font = TTF_OpenFont(TESSARA_FONT_PATH, kFontPoints);
+    FILE* f = PfOpenRegularFile(TESSARA_FONT_PATH);
+    SDL_RWops* rw = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    if (f && !rw) std::fclose(f);
+    g_Text.font = rw ? TTF_OpenFontRW(rw, 1, kFontPoints) : nullptr;
     if (!g_Text.font) return false;
     g_Text.lineHeight = TTF_FontHeight(g_Text.font);
     int minx, maxx, miny, maxy, advance;

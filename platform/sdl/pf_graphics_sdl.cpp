@@ -4,6 +4,8 @@
 // from frame to frame, as the engine expects, and can be read back at any time.
 #include "pf_files.h"
 #include "pf_graphics.h"
+#include "pf_image_header.h"
+#include "pf_system.h"
 #include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <numbers>
@@ -203,12 +207,36 @@ std::string Extension(const std::string& path) {
     return path.substr(dot + 1);
 }
 
-// Decodes a file as SDL_image does by name and content, refusing TGA files that end early.
+bool LargerThanAllowed(int64_t width, int64_t height) {
+    return width > kMaxCopySide || height > kMaxCopySide || width * height > kMaxCopyPixels;
+}
+
+void WarnTooLarge(const std::string& path, int64_t width, int64_t height) {
+    PfWarn("IMAGE TOO LARGE:" + path + " is " + std::to_string(width) + "x" + std::to_string(height) +
+           " pixels; images may have at most " + std::to_string(kMaxCopySide) + " pixels per side and " +
+           std::to_string(kMaxCopyPixels) + " in all. Not loaded.");
+}
+
+// Decodes a file as SDL_image does by name and content, refusing TGA files that end
+// early. Only a regular file opens, and a size above the limit is refused from the
+// header, before the decoder asks for the memory the file claims.
 SDL_Surface* DecodeFile(const std::string& path) {
     const std::string ext = Extension(path);
-    if (SDL_strcasecmp(ext.c_str(), "tga") != 0) return IMG_Load(path.c_str());
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) return nullptr;
+    const bool tga = SDL_strcasecmp(ext.c_str(), "tga") == 0;
+    FILE* f = PfOpenRegularFile(path);
+    if (!f) return nullptr;
+    const PfImageHeader header = PfReadImageHeader(f, tga);
+    if (LargerThanAllowed(header.width, header.height)) {
+        std::fclose(f);
+        WarnTooLarge(path, header.width, header.height);
+        return nullptr;
+    }
+    SDL_RWops* file = SDL_RWFromFP(f, SDL_TRUE);
+    if (!file) {
+        std::fclose(f);
+        return nullptr;
+    }
+    if (!tga) return IMG_LoadTyped_RW(file, 1, ext.c_str());
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) {
         SDL_RWclose(file);
@@ -228,8 +256,52 @@ SDL_Surface* DecodeFile(const std::string& path) {
         SDL_FreeSurface(s);
         return nullptr;
     }
+    if (s || shortRead) return s;
     // Not a TGA after all: a file of another kind under a .tga name still loads.
-    return s ? s : (shortRead ? nullptr : IMG_Load(path.c_str()));
+    f = PfOpenRegularFile(path);
+    file = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    if (!file) {
+        if (f) std::fclose(f);
+        return nullptr;
+    }
+    return IMG_LoadTyped_RW(file, 1, ext.c_str());
+}
+
+// The decoded pixels in the engine's ARGB layout, freeing the decoded surface. Another
+// four-byte layout is rewritten in place a row at a time and its memory handed to the
+// new surface, so that a large image is never held twice.
+SDL_Surface* ToArgb(SDL_Surface* loaded) {
+    const SDL_PixelFormat* f = loaded->format;
+    const bool inPlace = f->BytesPerPixel == 4 && !f->palette && !SDL_HasColorKey(loaded) && !SDL_MUSTLOCK(loaded) &&
+                         !(loaded->flags & SDL_PREALLOC);
+    if (!inPlace) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        return argb;
+    }
+    const int w = loaded->w, h = loaded->h, pitch = loaded->pitch;
+    auto* pixels = static_cast<Uint8*>(loaded->pixels);
+    if (f->format != SDL_PIXELFORMAT_ARGB8888) {
+        std::vector<Uint8> row(static_cast<size_t>(w) * 4);
+        for (int y = 0; y < h; ++y) {
+            Uint8* line = pixels + static_cast<ptrdiff_t>(y) * pitch;
+            if (SDL_ConvertPixels(w, 1, f->format, line, pitch, SDL_PIXELFORMAT_ARGB8888, row.data(), w * 4) != 0) {
+                SDL_FreeSurface(loaded);
+                return nullptr;
+            }
+            std::memcpy(line, row.data(), row.size());
+        }
+    }
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!argb) {
+        SDL_FreeSurface(loaded);
+        return nullptr;
+    }
+    // The pixels now belong to the new surface, freed as they were allocated.
+    argb->flags = (argb->flags & ~static_cast<Uint32>(SDL_PREALLOC)) | (loaded->flags & SDL_SIMD_ALIGNED);
+    loaded->flags |= SDL_PREALLOC;
+    SDL_FreeSurface(loaded);
+    return argb;
 }
 
 // ---- pixel blocks -------------------------------------------------------------
@@ -445,6 +517,9 @@ int32_t PfSdlLivePixelBlocks() {
     return n;
 }
 
+int32_t PfSdlLiveImages() { return static_cast<int32_t>(g_Images.size()); }
+int32_t PfSdlLiveSprites() { return static_cast<int32_t>(g_Sprites.size()); }
+
 int32_t PfSdlLiveTextures() {
     int32_t n = 0;
     for (const auto& e : g_Textures) n += e.texture ? 1 : 0;
@@ -609,9 +684,13 @@ int32_t PfImageLoad(const std::string& path) {
     } else {
         SDL_Surface* loaded = DecodeFile(resolved);
         if (!loaded) return 0;
-        SDL_Surface* argb = nullptr;
-        if (loaded->w > 0 && loaded->h > 0) argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
+        if (loaded->w <= 0 || loaded->h <= 0 || LargerThanAllowed(loaded->w, loaded->h)) {
+            // A format whose header was not read for its size is held to the same limit.
+            if (loaded->w > 0 && loaded->h > 0) WarnTooLarge(resolved, loaded->w, loaded->h);
+            SDL_FreeSurface(loaded);
+            return 0;
+        }
+        SDL_Surface* argb = ToArgb(loaded);
         if (!argb) return 0;
         block = AddBlock(argb, resolved);
     }

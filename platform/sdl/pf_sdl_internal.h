@@ -29,6 +29,9 @@ void PfSdlRelease2D();
 SDL_Texture* PfSdlSpriteTexture(int32_t sprite);
 int32_t PfSdlLivePixelBlocks();
 int32_t PfSdlLiveTextures();
+int32_t PfSdlLiveImages();
+int32_t PfSdlLiveSprites();
+int32_t PfSdlLiveSounds();
 
 // Starts SDL's video (one more reference, as SDL_InitSubSystem counts them). SDL falls
 // back on its headless drivers when no display answers; those are taken only when they

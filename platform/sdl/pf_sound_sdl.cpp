@@ -3,10 +3,10 @@
 // may give the same sound to thousands of objects.
 #include "pf_files.h"
 #include "pf_sound.h"
+#include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -81,12 +81,9 @@ int FreeChannel() {
 
 // Without a mixer nothing can be decoded; a file that exists and starts like an Ogg or
 // a WAV file is taken on trust.
-bool LooksLikeSound(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+bool LooksLikeSound(FILE* f) {
     unsigned char head[12] = {0};
     size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
     if (n >= 4 && std::memcmp(head, "OggS", 4) == 0) return true;
     return n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
 }
@@ -144,27 +141,38 @@ void PfSoundShutdown() {
 int32_t PfSoundLoad(const std::string& path) {
     if (path.empty()) return 0;
     std::string file = PfResolvePath(path);
-    struct stat st;
-    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    FILE* f = PfOpenRegularFile(file);
+    if (!f) return 0;
 
     SoundRecord record{std::string(), nullptr, -1, 100};
     if (g_Mode == AudioMode::Device || g_Mode == AudioMode::Silent) {
         auto it = g_Chunks.find(file);
         if (it == g_Chunks.end()) {
-            Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+            SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+            if (!rw) {
+                std::fclose(f);
+                return 0;
+            }
+            Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
             if (!chunk) return 0;
             it = g_Chunks.emplace(file, SharedChunk{chunk, 0}).first;
+        } else {
+            std::fclose(f);
         }
         ++it->second.users;
         record.file = file;
         record.chunk = it->second.chunk;
-    } else if (!LooksLikeSound(file)) {
-        return 0;
+    } else {
+        const bool sound = LooksLikeSound(f);
+        std::fclose(f);
+        if (!sound) return 0;
     }
     int32_t handle = NewHandle();
     g_Sounds.emplace(handle, std::move(record));
     return handle;
 }
+
+int32_t PfSdlLiveSounds() { return static_cast<int32_t>(g_Sounds.size()); }
 
 int32_t PfSoundValid(int32_t sound) { return FindSound(sound) ? 1 : 0; }
 

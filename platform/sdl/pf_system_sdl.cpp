@@ -100,6 +100,10 @@ void PfMessageBox(const std::string& title, const std::string& text) {
     std::fflush(stderr);
 }
 
+PfLiveHandleCounts PfLiveHandles() {
+    return {PfSdlLiveImages(), PfSdlLiveSprites(), PfSdlLiveSounds(), PfSdlLiveTextures()};
+}
+
 PfDateTime PfLocalTime() {
     std::time_t now = std::time(nullptr);
     std::tm tm;

@@ -3,10 +3,12 @@
 // and media files that do not decode.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "headless.h"
 #include "main_loop.h"
@@ -259,6 +261,40 @@ TEST_F(ContentRun, MediaThatDoesNotDecodeIsSkipped) {
     // BAD at (100, 100) on the screen is the map start; GOOD lies at (20, 20), 20 x 20.
     EXPECT_EQ(Pixel(px, 25, 25), Red);
     EXPECT_EQ(Pixel(px, 105, 105), 0u);
+}
+
+// Pipes where content expects files would block a reader for good, and an image may claim
+// any size: the level still loads, the pipes are passed over and the oversized image is
+// refused with a warning that names it.
+TEST_F(ContentRun, PipesAndOversizedImagesNeverStopTheLoad) {
+    WriteConfig(Codecs(".png", ".ogg"));
+    dir.write("GFX/GOOD.png", Png(dir, 10, 10, 0xDC, 0x1E, 0x1E));
+    dir.write("GFX/GOOD.dll", CrLfLines({"worldFTileTransparency", "255", "worldFTileSoundFile", "buzz",
+                                         "animContainer", "WALK", "animAutoPlay", "1", "animTimer", "10"}));
+    dir.write("GFX/HUGE.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29));
+    dir.write("ANIM/WALK/DEFAULT/2.png", Png(dir, 6, 8, 0x1E, 0xC8, 0x1E));
+    for (const char* pipe : {"ANIM/WALK/DEFAULT/1.png", "SOUND/buzz.ogg", "SOUND/#L1.ogg"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir.path() + pipe).parent_path());
+        ASSERT_EQ(mkfifo((dir.path() + pipe).c_str(), 0600), 0) << pipe;
+    }
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                       //
+                                            "T", "GOOD", "-", "10", "10", "10", "10", "0",  //
+                                            "T", "HUGE", "-", "50", "50", "10", "10", "0"}));
+    Start();
+    ASSERT_EQ(TypeNames, (std::vector<std::string>{"GOOD", "HUGE"}));
+    EXPECT_NE(TypeSprites[0], 0);
+    EXPECT_EQ(TypeSprites[1], 0);
+    ASSERT_TRUE(MainLoopPass());
+
+    ASSERT_EQ(CurrentLevel, 1);
+    EXPECT_EQ(Objects[0].ObjectFile, "GOOD");
+    EXPECT_EQ(Objects[0].SoundIndex, 0);
+    EXPECT_EQ(Objects[0].AnimFramesDefault, 2);
+    EXPECT_EQ(Objects[0].Frames.DefaultSprites[1], 0);
+    EXPECT_NE(Objects[0].Frames.DefaultSprites[2], 0);
+    EXPECT_EQ(LevelSound, -1);
+    const std::string log = ReadWholeFile(dir.path() + "CORE/warnings.log");
+    EXPECT_NE(log.find("IMAGE TOO LARGE:GFX/HUGE.png is 20000x20000 pixels"), std::string::npos) << log;
 }
 
 // Timers in fresh records start at 0, and the clock counts from the machine's start, so

@@ -2,6 +2,7 @@
 #include "headless.h"
 #include "headless_checks.h"
 #include "pf_graphics.h"
+#include "pf_system.h"
 #include "sdl/pf_sdl_internal.h"
 #include "test_support.h"
 
@@ -9,7 +10,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -371,6 +375,58 @@ TEST_F(Graphics, BadImageFilesGiveNoImage) {
     }
     EXPECT_EQ(PfImageLoad(dir.path() + "missing.png"), 0);
     EXPECT_EQ(PfImageLoad(""), 0);
+}
+
+std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string Le16(uint32_t v) { return {char(v), char(v >> 8)}; }
+std::string Le32(uint32_t v) { return Le16(v) + Le16(v >> 16); }
+
+std::vector<std::string> g_Warnings;
+void KeepWarning(const std::string& message) { g_Warnings.push_back(message); }
+
+// A file that only claims a size: what an image bomb looks like before its data.
+TEST_F(Graphics, ImagesAboveTheSizeLimitAndSpecialFilesAreRefusedAtOnce) {
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20) +
+                             std::string("\xFF\xC0\0\x11\x08", 5) + std::string("\x4E\x20\x00\x64", 4);  // 100 x 20000
+    const std::string tiff = std::string("MM\0*\0\0\0\x08\0\x02", 10) + std::string("\x01\x00\0\x04\0\0\0\x01", 8) +
+                             Be32(70000) + std::string("\x01\x01\0\x03\0\0\0\x01\0\x01\0\0", 12);
+    const std::string bmp = "BM" + std::string(12, '\0') + Le32(40) + Le32(20000) + Le32(static_cast<uint32_t>(-20000));
+    const std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0", 12) + Le16(16385) + Le16(1) + "\x20\x08";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } tooLarge[] = {
+        {"wide.png", png + Be32(16385) + Be32(1) + std::string("\x08\x06\0\0\0", 5)},
+        {"square.png", png + Be32(8193) + Be32(8193) + std::string("\x08\x06\0\0\0", 5)},  // just over 64 M pixels
+        {"tall.jpg", jpeg},
+        {"wide.tif", tiff},
+        {"bottom-up.bmp", bmp},
+        {"wide.tga", tga},
+    };
+    g_Warnings.clear();
+    PfSetWarningSink(KeepWarning);
+    for (const auto& f : tooLarge) {
+        EXPECT_EQ(PfImageLoad(dir.write(f.name, f.bytes)), 0) << f.name;
+        ASSERT_FALSE(g_Warnings.empty()) << f.name;
+        EXPECT_NE(g_Warnings.back().find(std::string(f.name) + " is "), std::string::npos) << g_Warnings.back();
+    }
+    EXPECT_EQ(g_Warnings.size(), std::size(tooLarge));
+
+    // The largest side allowed still loads.
+    const int32_t edge = PfImageLoad(SolidImage(dir, "edge.png", 16384, 1, Argb(255, 9, 9, 9)));
+    EXPECT_NE(edge, 0);
+    EXPECT_EQ(PfImageWidth(edge), 16384);
+    PfImageFree(edge);
+
+    // A pipe would block a reader for good; a folder is no image. Neither opens.
+    ASSERT_EQ(mkfifo((dir.path() + "pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir.path() + "pipe.tga").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir.path() + "folder.png");
+    for (const char* name : {"pipe.png", "pipe.tga", "folder.png"})
+        EXPECT_EQ(PfImageLoad(dir.path() + name), 0) << name;
+    EXPECT_EQ(g_Warnings.size(), std::size(tooLarge));
+    PfSetWarningSink(nullptr);
 }
 
 TEST_F(Graphics, HandlesAreNeverZeroNorReusedAndDeadOnesDoNothing) {
