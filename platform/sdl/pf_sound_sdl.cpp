@@ -153,7 +153,9 @@ int32_t PfSoundLoad(const std::string& path) {
                 std::fclose(f);
                 return 0;
             }
-            Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+            // Closed here: the mixer leaves the file open when it fails early on a short one.
+            Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+            SDL_RWclose(rw);
             if (!chunk) return 0;
             it = g_Chunks.emplace(file, SharedChunk{chunk, 0}).first;
         } else {

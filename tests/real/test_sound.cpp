@@ -9,10 +9,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -150,15 +152,22 @@ TEST_F(Sound, OggAndWavLoadAndOtherFilesDoNot) {
     tmp.write("Sounds/broken.ogg", std::string("OggS") + std::string(200, '\x5a'));
     tmp.write("Sounds/empty.wav", "");
     tmp.write("Sounds/cut.wav", WavBytes(Ramp(1000, 3)).substr(0, 30));
+    tmp.write("Sounds/short.wav", "tiny");                                 // shorter than any header
+    ASSERT_EQ(mkfifo((tmp.path() + "Sounds/pipe.ogg").c_str(), 0600), 0);  // would block a reader
     StartDisk();
 
     // Found the way content names it: other case, other separators.
     int32_t ogg = PfSoundLoad(tmp.path() + "SOUNDS\\tone.OGG");
     ASSERT_NE(ogg, 0);
     EXPECT_EQ(PfSoundValid(ogg), 1);
-    for (const char* bad : {"Sounds/text.ogg", "Sounds/broken.ogg", "Sounds/empty.wav", "Sounds/cut.wav",
-                            "Sounds/missing.ogg", "Sounds", "Sounds/"})
-        EXPECT_EQ(PfSoundLoad(tmp.path() + bad), 0) << bad;
+    // Refused files are left closed, however often they are tried.
+    const auto openFiles = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    const auto filesBefore = openFiles();
+    for (int round = 0; round < 10; ++round)
+        for (const char* bad : {"Sounds/text.ogg", "Sounds/broken.ogg", "Sounds/empty.wav", "Sounds/cut.wav",
+                                "Sounds/short.wav", "Sounds/pipe.ogg", "Sounds/missing.ogg", "Sounds", "Sounds/"})
+            EXPECT_EQ(PfSoundLoad(tmp.path() + bad), 0) << bad;
+    EXPECT_EQ(openFiles(), filesBefore);
     EXPECT_EQ(PfSoundLoad(""), 0);
 
     PfSoundPlay(ogg, 0);
