@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of author-written files (fuzz/), each target for SECONDS.
-#   tools/fuzz.sh [SECONDS_PER_TARGET]     default 20
+#   tools/fuzz.sh [SECONDS_PER_TARGET]     every target, default 20 seconds each
+#   tools/fuzz.sh TARGET [SECONDS]         one target
 # Builds build/fuzz with clang, seeds each target's corpus from the demo world, and
 # prints one line per target. Exits non-zero when a target finds a crash, a leak, a
 # timeout or runs out of memory; the input that did it is under build/fuzz/findings/.
 # FUZZ_JOBS sets the build's parallel jobs (default 2).
 set -euo pipefail
 
+all=(fuzz_configuration fuzz_codecs fuzz_system_texts fuzz_descriptor fuzz_level_file fuzz_lines_and_paths
+    fuzz_image_decode fuzz_sound_decode)
+targets=("${all[@]}")
+if [ $# -gt 0 ] && ! [[ "$1" =~ ^[0-9]+$ ]]; then
+    if ! printf '%s\n' "${all[@]}" | grep -qx -- "$1"; then
+        echo "usage: $0 [TARGET] [SECONDS]    targets: ${all[*]}" >&2
+        exit 2
+    fi
+    targets=("$1")
+    shift
+fi
 seconds="${1:-20}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-    echo "usage: $0 [SECONDS_PER_TARGET]" >&2
+    echo "usage: $0 [TARGET] [SECONDS]    targets: ${all[*]}" >&2
     exit 2
 fi
 
@@ -44,6 +56,9 @@ seeds() {
         fuzz_descriptor) echo "$world"/GFX/*.dll ;;
         fuzz_level_file) echo "$world"/LEVELS/*.dll ;;
         fuzz_lines_and_paths) echo "$world"/CORE/*.crc "$world/LEVELS/LVL1000.dll" ;;
+        # A few small images and sounds; the decoders find the other formats' headers.
+        fuzz_image_decode) ls -S "$world"/GFX/*.png | tail -n 4 ;;
+        fuzz_sound_decode) ls -S "$world"/SOUND/*.ogg | tail -n 3 ;;
     esac
 }
 
@@ -52,8 +67,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 failed=0
-for target in fuzz_configuration fuzz_codecs fuzz_system_texts fuzz_descriptor fuzz_level_file \
-        fuzz_lines_and_paths; do
+for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     findings="$build/findings/$target"
     scratch="$build/run/$target"  # the working folder: relative paths in an input land here
@@ -61,10 +75,16 @@ for target in fuzz_configuration fuzz_codecs fuzz_system_texts fuzz_descriptor f
     mkdir -p "$corpus" "$findings" "$scratch" "$(dirname "$log")"
     # shellcheck disable=SC2046
     cp $(seeds "$target") "$corpus/"
+    # Inputs that once found a fault stay in the repository and run every time.
+    [ -d "$root/fuzz/corpus/$target" ] && cp "$root/fuzz/corpus/$target"/* "$corpus/"
     before=$(ls -A "$findings")
 
+    # Stacks recorded in full where a library's known leak must be told from ours.
+    unwind=""
+    [ "$target" = fuzz_image_decode ] && unwind=":fast_unwind_on_malloc=0"
     rc=0
-    (cd "$scratch" && "$build/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    (cd "$scratch" && ASAN_OPTIONS="$ASAN_OPTIONS$unwind" LSAN_OPTIONS="suppressions=$root/fuzz/lsan_suppressions.txt" \
+        "$build/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus") >"$log" 2>&1 || rc=$?
 
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
