@@ -13,6 +13,17 @@
 #include "pf_system.h"
 #include "state.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARA_LEAK_CHECK 1
+#endif
+#endif
+#ifdef TESSARA_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 void (*EndProgramOverride)() = nullptr;
 
 void SystemError(int32_t code) {
@@ -93,5 +104,10 @@ void EndProgram() {
     }
     ShutDownPlatform();
     std::fflush(nullptr);
+#ifdef TESSARA_LEAK_CHECK
+    // _Exit skips the exit-time leak check; in sanitizer builds every run of the engine
+    // is checked here instead (a leak ends the run with the checker's exit code).
+    __lsan_do_leak_check();
+#endif
     std::_Exit(0);
 }

@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0
 )
-test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3 sox)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3 sox clang libclang-rt-14-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -57,11 +57,18 @@ case "${1:-}" in
     build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARA_BENCH=ON -DTESSARA_WERROR=ON
     echo "== Tests =="
     ctest --test-dir build/test -j "$jobs" --output-on-failure || status=1
-    echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-    build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSARA_SANITIZE=ON -DTESSARA_BENCH=OFF
-    # The graphics and sound stacks keep allocations until exit that are not leaks of ours.
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    echo "== Tests built with clang, under AddressSanitizer and UndefinedBehaviorSanitizer =="
+    # A folder first configured with another compiler is started afresh.
+    if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build/asan/CMakeCache.txt; then
+      rm -rf build/asan
+    fi
+    build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSARA_SANITIZE=ON -DTESSARA_BENCH=OFF -DTESSARA_WERROR=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    # Leaks are checked, in the tests and in every run of the engine they start.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
+    echo "== Fuzzing the readers briefly =="
+    tools/fuzz.sh 10 || status=1
     exit $status
     ;;
   *)

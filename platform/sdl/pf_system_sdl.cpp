@@ -10,6 +10,14 @@
 #include <cstring>
 #include <ctime>
 
+#ifdef TESSARA_KEEP_MODULES
+// Sanitizer builds only: graphics and sound drivers that SDL loads keep memory until the
+// process ends. Unloading them would leave the leak check with allocations from no known
+// module, which no rule could tell from ours; kept loaded, their reports name the driver
+// and the suppressions list can name exactly those drivers.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace {
 
 uint32_t g_ClockOffset = 0;
