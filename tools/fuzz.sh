@@ -83,8 +83,7 @@ for target in "${targets[@]}"; do
     unwind=""
     [ "$target" = fuzz_image_decode ] && unwind=":fast_unwind_on_malloc=0"
     rc=0
-    (cd "$scratch" && ASAN_OPTIONS="$ASAN_OPTIONS$unwind" LSAN_OPTIONS="suppressions=$root/fuzz/lsan_suppressions.txt" \
-        "$build/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    (cd "$scratch" && ASAN_OPTIONS="$ASAN_OPTIONS$unwind" "$build/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus") >"$log" 2>&1 || rc=$?
 
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

@@ -16,6 +16,17 @@
 // module, which no rule could tell from ours; kept loaded, their reports name the driver
 // and the suppressions list can name exactly those drivers.
 extern "C" int dlclose(void*) { return 0; }
+
+// Leaks inside system libraries that no caller can avoid. Each names a library the engine
+// never calls directly, or that library's own function, so no leak of ours can match.
+extern "C" const char* __lsan_default_suppressions() {
+    return
+        // SDL's desktop integration keeps a D-Bus connection's memory after SDL_Quit.
+        "leak:libdbus-1.so\n"
+        // SDL_image's SVG reader keeps a small allocation when a file that starts like an
+        // SVG fails to parse (any image name reaches it: decoders are chosen by content).
+        "leak:IMG_LoadSizedSVG_RW\n";
+}
 #endif
 
 namespace {
