@@ -53,9 +53,9 @@ void BuildSoundCatalogue() {
     for (size_t k = 0; k < entries.size(); ++k) Sounds[k].SoundName = BaseName(entries[k], SOUNDCODEC);
 }
 
-bool BindObjectToType(const std::string& name, int32_t object) {
+int32_t BindObjectToType(const std::string& name, int32_t object) {
     FAULT_MARK();
-    if (!ObjectInTable(object)) return false;
+    if (!ObjectInTable(object)) return -1;
     WorldObject& o = Objects[static_cast<size_t>(object)];
     for (int32_t t = 0; t <= LastTypeIndex; ++t) {
         const size_t i = static_cast<size_t>(t);
@@ -67,9 +67,9 @@ bool BindObjectToType(const std::string& name, int32_t object) {
         o.ObjectFile = name;
         o.IsActive = 1;
         CurrentType = t;
-        return true;
+        return t;
     }
-    return false;
+    return -1;
 }
 
 void LoadObjectSound(int32_t object) {

@@ -6,14 +6,13 @@
 #include "pf_system.h"
 #include "state.h"
 
-void CellOfPoint(float x, float y, int32_t& column, int32_t& row) {
+GridCellIndex CellOfPoint(float x, float y) {
     // A cell size of 0 puts every point off the grid except the origin.
     auto cell = [](float v, float size) -> int32_t {
         if (size == 0.0f) return v > 0.0f ? INT32_MAX : (v < 0.0f ? INT32_MIN : 0);
         return CeilToInt32(v / size);
     };
-    column = cell(x, AreaWidth);
-    row = cell(y, AreaHeight);
+    return {cell(x, AreaWidth), cell(y, AreaHeight)};
 }
 
 void GridReset() {
@@ -38,13 +37,17 @@ static void MarkObject(const WorldObject& o) {
     const float xs[3] = {o.MapX, o.MapX + o.Width, o.MapX};
     const float ys[3] = {o.MapY, o.MapY, o.MapY + o.Height};
     for (int k = 0; k < 3; ++k) {
-        CellOfPoint(xs[k], ys[k], AreaX, AreaY);
-        if (AreaX < 0 || AreaY < 0) continue;
+        const GridCellIndex c = CellOfPoint(xs[k], ys[k]);
+        // The cursor's cell doubles as the marking's working storage: after a load the
+        // overlay shows the last corner marked until the mouse is read again.
+        AreaX = c.column;
+        AreaY = c.row;
+        if (c.column < 0 || c.row < 0) continue;
         // Corners beyond the last cell lie outside the grid and mark nothing.
-        if (static_cast<size_t>(AreaX) >= Grid.size()) continue;
-        std::vector<GridCell>& column = Grid[static_cast<size_t>(AreaX)];
-        if (static_cast<size_t>(AreaY) >= column.size()) continue;
-        column[static_cast<size_t>(AreaY)].Occupant = o.worldFTileCollision;
+        if (static_cast<size_t>(c.column) >= Grid.size()) continue;
+        std::vector<GridCell>& column = Grid[static_cast<size_t>(c.column)];
+        if (static_cast<size_t>(c.row) >= column.size()) continue;
+        column[static_cast<size_t>(c.row)].Occupant = o.worldFTileCollision;
     }
 }
 

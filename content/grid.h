@@ -3,6 +3,10 @@
 #include <cstdint>
 
 void GridReset();
-void CellOfPoint(float x, float y, int32_t& column, int32_t& row);
+struct GridCellIndex {
+    int32_t column, row;
+};
+// The cell a world point lies in: each coordinate over the cell size, rounded up.
+GridCellIndex CellOfPoint(float x, float y);
 void MarkGrid();
 void MapStartShift();

@@ -63,12 +63,12 @@ static std::string LevelSoundName() { return SOUNDPATH + "#L" + std::to_string(C
 // the slot as it was) when the group names no type that binding finds.
 static bool CreateObject(int32_t n, const std::string lines[8]) {
     FAULT_MARK();
-    if (!BindObjectToType(lines[1], n)) return false;
+    const int32_t type = BindObjectToType(lines[1], n);
+    if (type < 0) return false;
     WorldObject& o = Objects[static_cast<size_t>(n)];
     const ObjectDescriptor blank{};
-    const ObjectDescriptor& d = (CurrentType >= 0 && static_cast<size_t>(CurrentType) < Descriptors.size())
-                                    ? Descriptors[static_cast<size_t>(CurrentType)]
-                                    : blank;
+    const ObjectDescriptor& d =
+        static_cast<size_t>(type) < Descriptors.size() ? Descriptors[static_cast<size_t>(type)] : blank;
 
     o.worldFTileTransparency = d.worldFTileTransparency;
     o.TransparencyStart = RoundToInt32(o.worldFTileTransparency);

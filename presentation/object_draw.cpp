@@ -23,14 +23,14 @@ int32_t SelectBlending(int32_t object) {
         PfSetBlend(5, 6);
         return 0;
     }
-    ParsePostEffect(o->postEFFECT);
+    const BlendFactors f = ParsePostEffect(o->postEFFECT);
     // A factor of 0 means the text was not understood: the blending set for the
     // previous object (or the frame's start) stays in force.
-    if (BlendSource != 0 && BlendDestination != 0) PfSetBlend(BlendSource, BlendDestination);
+    if (f.source != 0 && f.destination != 0) PfSetBlend(f.source, f.destination);
     return 0;
 }
 
-int32_t ParsePostEffect(const std::string& text) {
+BlendFactors ParsePostEffect(const std::string& text) {
     FAULT_MARK();
     const size_t x = text.find('x');
     std::string first;
@@ -48,7 +48,7 @@ int32_t ParsePostEffect(const std::string& text) {
         BlendSource = 0;
         BlendDestination = 0;
     }
-    return 0;
+    return {BlendSource, BlendDestination};
 }
 
 int32_t DrawObject(int32_t object) {

@@ -30,7 +30,7 @@ TEST_F(Catalogue, TypeNamesAreCutBeforeTheCaseSensitiveExtension) {
     EXPECT_EQ(PfDoubleImageState(TypeSprites[0]).transparent, PfRgb(255, 255, 255));
 
     // The first match wins when binding.
-    ASSERT_TRUE(BindObjectToType("A", 1));
+    ASSERT_EQ(BindObjectToType("A", 1), 0);
     EXPECT_EQ(CurrentType, 0);
     EXPECT_EQ(Objects[1].ObjectFile, "A");
     EXPECT_EQ(Objects[1].IsActive, 1);
@@ -43,7 +43,7 @@ TEST_F(Catalogue, NoListingGivesOneEmptyType) {
     EXPECT_EQ(TypeCount, 0);
     EXPECT_EQ(LastTypeIndex, 0);
     EXPECT_EQ(TypeNames, std::vector<std::string>{""});
-    EXPECT_FALSE(BindObjectToType("A", 0));
+    EXPECT_EQ(BindObjectToType("A", 0), -1);
 }
 
 TEST_F(Catalogue, BindingOnlyReachesTypesUpToTheLastLoadedImage) {
@@ -54,21 +54,22 @@ TEST_F(Catalogue, BindingOnlyReachesTypesUpToTheLastLoadedImage) {
     ASSERT_EQ(LastTypeIndex, 1);
 
     Objects[0].CurrentSprite = 0;
-    ASSERT_TRUE(BindObjectToType("B", 0));
+    ASSERT_EQ(BindObjectToType("B", 0), 1);
+    EXPECT_EQ(CurrentType, 1);
     const int32_t first = Objects[0].CurrentSprite;
     ASSERT_NE(first, 0);
     // Rebinding frees the sprite the object held; a type without image gives sprite 0.
-    ASSERT_TRUE(BindObjectToType("A", 0));
+    ASSERT_EQ(BindObjectToType("A", 0), 0);
     EXPECT_FALSE(PfDoubleSpriteState(first).valid);
     EXPECT_EQ(Objects[0].CurrentSprite, 0);
     EXPECT_EQ(CurrentType, 0);
 
     CurrentType = 7;
-    EXPECT_FALSE(BindObjectToType("C", 0));
-    EXPECT_FALSE(BindObjectToType("b", 0));  // case-sensitive
+    EXPECT_EQ(BindObjectToType("C", 0), -1);
+    EXPECT_EQ(BindObjectToType("b", 0), -1);  // case-sensitive
     EXPECT_EQ(CurrentType, 7);
-    EXPECT_FALSE(BindObjectToType("B", -1));
-    EXPECT_FALSE(BindObjectToType("B", 1000));
+    EXPECT_EQ(BindObjectToType("B", -1), -1);
+    EXPECT_EQ(BindObjectToType("B", 1000), -1);
 }
 
 TEST_F(Catalogue, SoundNamesFillSlotsAndEveryMatchReloads) {

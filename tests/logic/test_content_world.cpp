@@ -113,10 +113,9 @@ TEST_F(Grids, CellOfPointRoundsUp) {
     const float xs[] = {0.0f, 0.5f, 10.0f, 10.5f, -0.5f, -10.5f};
     const int32_t columns[] = {0, 1, 1, 2, 0, -1};
     for (int k = 0; k < 6; ++k) {
-        int32_t c = 99, r = 99;
-        CellOfPoint(xs[k], 0.0f, c, r);
-        EXPECT_EQ(c, columns[k]) << xs[k];
-        EXPECT_EQ(r, 0);
+        const GridCellIndex cell = CellOfPoint(xs[k], 0.0f);
+        EXPECT_EQ(cell.column, columns[k]) << xs[k];
+        EXPECT_EQ(cell.row, 0);
     }
 }
 

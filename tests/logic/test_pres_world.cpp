@@ -62,7 +62,9 @@ TEST_F(PresWorld, PostEffectTextSplitsAtTheFirstLowerCaseX) {
     for (const Case& c : cases) {
         BlendSource = 99;
         BlendDestination = 99;
-        ParsePostEffect(c.text);
+        const BlendFactors f = ParsePostEffect(c.text);
+        EXPECT_EQ(f.source, c.source) << '"' << c.text << '"';
+        EXPECT_EQ(f.destination, c.destination) << '"' << c.text << '"';
         EXPECT_EQ(BlendSource, c.source) << '"' << c.text << '"';
         EXPECT_EQ(BlendDestination, c.destination) << '"' << c.text << '"';
     }
