@@ -62,8 +62,10 @@ int32_t BindObjectToType(const std::string& name, int32_t object) {
         if (i >= TypeNames.size() || i >= TypeSprites.size()) break;
         if (TypeNames[i] != name) continue;
         if (PfSpriteValid(o.CurrentSprite)) PfSpriteFree(o.CurrentSprite);
+        if (PfSpriteValid(o.BoundSprite)) PfSpriteFree(o.BoundSprite);
         // A type whose image did not load still binds, without a sprite.
         o.CurrentSprite = TypeSprites[i] != 0 ? PfSpriteCreate(TypeSprites[i]) : 0;
+        o.BoundSprite = o.CurrentSprite;
         o.ObjectFile = name;
         o.IsActive = 1;
         CurrentType = t;

@@ -40,6 +40,10 @@ struct ObjectFrames {
 struct WorldObject {
     std::string ObjectFile;
     int32_t CurrentSprite = 0;
+    // The sprite made for the object when it was bound to its type: the object's own.
+    // Animation puts frame sprites, which the frame tables own, in CurrentSprite; this
+    // one is freed when a frame first takes its place, or at the next binding.
+    int32_t BoundSprite = 0;
     int8_t IsFullyInScreen = 0;
     int32_t AnimFrame = 0;
     int32_t AnimFramesDefault = 0;

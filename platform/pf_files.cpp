@@ -135,9 +135,7 @@ std::string PfResolvePath(const std::string& path) {
         bool last = (j == std::string::npos);
         if (last) j = p.size();
         std::string comp = p.substr(i, j - i);
-        if (comp.empty() || comp == "." || comp == ".." || lost) {
-            out += comp;
-        } else if (NameExists(out + comp)) {
+        if (comp.empty() || comp == "." || comp == ".." || lost || NameExists(out + comp)) {
             out += comp;
         } else {
             std::vector<std::string> names = RawListing(out);

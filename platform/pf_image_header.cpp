@@ -60,7 +60,7 @@ void TiffSize(FILE* f, const unsigned char* head, PfImageHeader& h) {
     const uint32_t entries = u16(n);
     for (uint32_t i = 0; i < entries; ++i) {
         unsigned char e[12];
-        if (!ReadAt(f, static_cast<long>(directory + 2 + 12 * i), e, 12)) return;
+        if (!ReadAt(f, static_cast<long>(directory) + 2 + 12 * static_cast<long>(i), e, 12)) return;
         const uint32_t tag = u16(e), type = u16(e + 2);
         if (tag != 256 && tag != 257) continue;
         const int64_t value = type == 3 ? u16(e + 8) : (type == 4 ? u32(e + 8) : 0);

@@ -102,6 +102,11 @@ inline void StepFrame(WorldObject& o, int32_t count, const int32_t* sprites, con
     if (o.AnimFrame < 1 || o.AnimFrame >= FrameSlots) return;
     const size_t f = static_cast<size_t>(o.AnimFrame);
     if (sprites[f] == 0 || !PfSpriteValid(sprites[f])) return;
+    // The sprite of the object's type is never shown again once a frame replaces it.
+    if (o.BoundSprite != 0 && o.CurrentSprite == o.BoundSprite && o.BoundSprite != sprites[f]) {
+        PfSpriteFree(o.BoundSprite);
+        o.BoundSprite = 0;
+    }
     o.CurrentSprite = sprites[f];
     o.Width = static_cast<float>(widths[f]);
     o.Height = static_cast<float>(heights[f]);

@@ -13,7 +13,8 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0
 )
-test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3 sox clang libclang-rt-14-dev)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3 sox clang libclang-rt-14-dev
+  clang-tidy)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -69,6 +70,11 @@ case "${1:-}" in
       ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
     echo "== Fuzzing the readers briefly =="
     tools/fuzz.sh 10 || status=1
+    echo "== clang-tidy (.clang-tidy) =="
+    run-clang-tidy -p build/test -quiet \
+      $(git ls-files 'platform/*.cpp' 'core/*.cpp' 'content/*.cpp' 'simulation/*.cpp' 'overlay/*.cpp' \
+        'presentation/*.cpp' 'engine/*.cpp' 'tools/*.cpp') >build/clang-tidy.log 2>&1 ||
+      { grep -A3 "error:" build/clang-tidy.log; status=1; }
     exit $status
     ;;
   *)

@@ -402,7 +402,7 @@ void PfSpriteTurn(int32_t sprite, float degrees) {
     double cx = s->width / 2.0, cy = s->height / 2.0;
     double px[4] = {0.0, static_cast<double>(s->width), static_cast<double>(s->width), 0.0};
     double py[4] = {0.0, 0.0, static_cast<double>(s->height), static_cast<double>(s->height)};
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         double dx = px[i] - cx, dy = py[i] - cy;
         s->corners[2 * i] = static_cast<float>(cx + dx * cs - dy * sn);
         s->corners[2 * i + 1] = static_cast<float>(cy + dx * sn + dy * cs);

@@ -790,7 +790,7 @@ void PfSpriteTurn(int32_t sprite, float degrees) {
     const double cx = s.width / 2.0, cy = s.height / 2.0;
     const double upright[8] = {0, 0, double(s.width), 0, double(s.width), double(s.height), 0, double(s.height)};
     // With y pointing down the screen this turns clockwise for positive angles.
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         const double dx = upright[2 * i] - cx, dy = upright[2 * i + 1] - cy;
         s.corners[2 * i] = static_cast<float>(cx + dx * c - dy * sn);
         s.corners[2 * i + 1] = static_cast<float>(cy + dx * sn + dy * c);
@@ -822,7 +822,7 @@ void PfSpriteDraw(int32_t sprite, int32_t x, int32_t y, int32_t opacity) {
     SDL_Vertex v[4];
     const Uint8 alpha = static_cast<Uint8>(static_cast<uint32_t>(opacity) & 0xFFu);
     const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         const float px = static_cast<float>(x) + s.corners[2 * i];
         const float py = static_cast<float>(y) + s.corners[2 * i + 1];
         if (!(std::fabs(px) < kLimit) || !(std::fabs(py) < kLimit)) return;

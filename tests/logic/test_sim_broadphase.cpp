@@ -402,27 +402,28 @@ bool SameBits(const T& a, const T& b) {
 
 // Every field of a record: the frame tables, which the simulation only reads, the
 // numbers it keeps, compared bit for bit, and the texts.
-#define SIM_FRAME_TABLES(X)                                                                                          \
-    X(Frames.DefaultImages)                                                                                          \
-    X(Frames.RightImages)                                                                                            \
-    X(Frames.LeftImages) X(Frames.UpImages) X(Frames.DownImages) X(Frames.DefaultSprites) X(Frames.RightSprites)     \
-        X(Frames.LeftSprites) X(Frames.UpSprites) X(Frames.DownSprites) X(Frames.RightWidths) X(Frames.RightHeights) \
-            X(Frames.LeftWidths) X(Frames.LeftHeights) X(Frames.UpWidths) X(Frames.UpHeights) X(Frames.DownWidths)   \
-                X(Frames.DownHeights) X(Frames.DefaultHeights) X(Frames.DefaultWidths)
-#define SIM_NUMBERS(X)                                                                                                \
-    X(CurrentSprite)                                                                                                  \
-    X(IsFullyInScreen)                                                                                                \
-    X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft) X(AnimFramesUp) X(AnimFramesDown)          \
-        X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX) X(MapY) X(worldFTileCollision) X(Width) \
-            X(Height) X(worldFTileRotate) X(worldFTileTransparency) X(TransparencyStart)                              \
-                X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch) X(Angle) X(worldFTileVELO)      \
-                    X(VeloY) X(VeloX) X(IsActive) X(worldFTileFollowObject) X(worldFTileMoveH) X(worldFTileMoveV)     \
-                        X(worldFTileUseMoveLogic) X(worldFTileUseKeyboard) X(worldFTileUseJoyStick)                   \
-                            X(worldFTileTouchRotate) X(worldFTileTransport) X(worldFTileFadeIn)                       \
-                                X(worldFTileFadeInStep) X(worldFTileFlire) X(CanMoveH) X(CanMoveV)                    \
-                                    X(worldFTileRandomMove) X(worldFTileLifeTime) X(worldFTileTimerMS)                \
-                                        X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot) X(OwnerIndex) X(AI)  \
-                                            X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration)            \
+#define SIM_FRAME_TABLES(X)                                                                                            \
+    X(Frames.DefaultImages)                                                                                            \
+    X(Frames.RightImages)                                                                                              \
+    X(Frames.LeftImages)                                                                                               \
+    X(Frames.UpImages)                                                                                                 \
+    X(Frames.DownImages) X(Frames.DefaultSprites) X(Frames.RightSprites) X(Frames.LeftSprites) X(Frames.UpSprites)     \
+        X(Frames.DownSprites) X(Frames.RightWidths) X(Frames.RightHeights) X(Frames.LeftWidths) X(Frames.LeftHeights)  \
+            X(Frames.UpWidths) X(Frames.UpHeights) X(Frames.DownWidths) X(Frames.DownHeights) X(Frames.DefaultHeights) \
+                X(Frames.DefaultWidths)
+#define SIM_NUMBERS(X)                                                                                                 \
+    X(CurrentSprite)                                                                                                   \
+    X(BoundSprite) X(IsFullyInScreen) X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft)           \
+        X(AnimFramesUp) X(AnimFramesDown) X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX)        \
+            X(MapY) X(worldFTileCollision) X(Width) X(Height) X(worldFTileRotate) X(worldFTileTransparency)            \
+                X(TransparencyStart) X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch) X(Angle)    \
+                    X(worldFTileVELO) X(VeloY) X(VeloX) X(IsActive) X(worldFTileFollowObject) X(worldFTileMoveH)       \
+                        X(worldFTileMoveV) X(worldFTileUseMoveLogic) X(worldFTileUseKeyboard) X(worldFTileUseJoyStick) \
+                            X(worldFTileTouchRotate) X(worldFTileTransport) X(worldFTileFadeIn)                        \
+                                X(worldFTileFadeInStep) X(worldFTileFlire) X(CanMoveH) X(CanMoveV)                     \
+                                    X(worldFTileRandomMove) X(worldFTileLifeTime) X(worldFTileTimerMS)                 \
+                                        X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot) X(OwnerIndex) X(AI)   \
+                                            X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration)             \
                                                 X(SoundStartTime) X(worldFTileSoundVolume) X(IsInScreen)
 #define SIM_TEXTS(X) \
     X(ObjectFile)    \

@@ -100,6 +100,25 @@ TEST_F(SimAnimation, DefaultAnimationStepsStrictlyAfterTheTimerAndSizeFollowsThe
     }
 }
 
+// A bound object holds a sprite of its own until its first frame; after that only frame
+// sprites, which its frame tables own, so each level load frees what the last one made.
+TEST_F(SimAnimation, TheSpriteMadeAtBindingIsFreedWhenTheFirstFrameReplacesIt) {
+    const int32_t bound = S(99);
+    o().CurrentSprite = o().BoundSprite = bound;
+    const int32_t live = PfDoubleLiveSprites();
+    PfDoubleSetClock(101);
+    UpdateObject(0);
+    EXPECT_EQ(o().CurrentSprite, S(12));
+    EXPECT_FALSE(PfDoubleSpriteState(bound).valid);
+    EXPECT_EQ(o().BoundSprite, 0);
+    EXPECT_EQ(PfDoubleLiveSprites(), live - 1);
+    for (int step = 0; step < 3; ++step) {  // frames are never freed by stepping
+        PfDoubleAdvanceClock(101);
+        UpdateObject(0);
+    }
+    EXPECT_EQ(PfDoubleLiveSprites(), live - 1);
+}
+
 TEST_F(SimAnimation, DefaultAnimationTimingHoldsAcrossTheClockWrap) {
     o().AnimLastStep = INT32_MAX - 5;
     PfDoubleSetClock(INT32_MAX - 5);
