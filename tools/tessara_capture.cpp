@@ -2,6 +2,8 @@
 // main loop, with a chosen screen size, random seed and number of frames, scripted key
 // presses, PNG screenshots and JSON dumps of the object table. The clock advances a
 // fixed time per frame, so two captures with the same options come out identical.
+// For soaks it can also step through the world's levels in a loop and log memory and
+// live platform handles at every level load.
 #define FAULT_MODULE "Main Module"
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
@@ -13,12 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "level_load.h"
 #include "main_loop.h"
+#include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
 #include "pf_testhooks.h"
@@ -40,6 +45,11 @@ const char* const Usage =
     "  --dump-all          write one JSON line per frame to dumps.jsonl\n"
     "  --out DIR           folder for shots and dumps (default: capture)\n"
     "  --quiet             no progress bar\n"
+    "  --cycle-levels N    every N frames ask for the next level that has a level file,\n"
+    "                      in number order, after the last the first again\n"
+    "  --soak-report FILE  append one line per level load: load=, frame=, level=,\n"
+    "                      rss_kb= (resident memory now) and the live platform handles\n"
+    "                      images=, sprites=, sounds=, textures=\n"
     "Key names: Space, Escape, Return, Up, Down, Left, Right, PageUp, PageDown, F1..F12,\n"
     "LeftAlt, LeftCtrl, LeftShift, A..Z, 0..9 (or any SDL scancode name).\n";
 
@@ -59,6 +69,8 @@ struct Options {
     bool dumpAll = false;
     std::string out = "capture";
     bool quiet = false;
+    long cycleEvery = 0;  // 0: the levels change only as the world and the keys say
+    std::string soakReport;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -160,6 +172,12 @@ Options ParseOptions(int argc, char** argv) {
             o.out = value();
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--cycle-levels") {
+            if (!ParseLong(value(), n) || n < 1) Fail("bad --cycle-levels");
+            o.cycleEvery = n;
+        } else if (a == "--soak-report") {
+            o.soakReport = value();
+            if (o.soakReport.empty()) Fail("bad --soak-report");
         } else if (!a.empty() && a[0] == '-') {
             Fail("unknown option " + a);
         } else if (o.world.empty()) {
@@ -250,6 +268,50 @@ std::string Dump(long frame) {
     return s + "]}";
 }
 
+// The level numbers the engine would find a file for, in number order. The listing
+// only proposes candidates: a name counts when the engine's own name for its number
+// opens, so a folder, a zero-padded number or a stray name is never stepped to.
+std::vector<int32_t> ExistingLevels() {
+    // The engine's name for a level, split around the number.
+    const std::string zero = LevelFileName(0), one = LevelFileName(1);
+    size_t at = 0;
+    while (at < zero.size() && at < one.size() && zero[at] == one[at]) ++at;
+    const std::string before = zero.substr(0, at), after = zero.substr(at + 1);
+    const size_t cut = before.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos ? std::string() : before.substr(0, cut + 1);
+    const std::string lead = before.substr(folder.size());
+
+    std::set<int32_t> levels;
+    for (const auto& name : PfListFolder(folder, lead + "*" + after)) {
+        if (name.size() < lead.size() + after.size()) continue;
+        long n;
+        if (!ParseLong(name.substr(lead.size(), name.size() - lead.size() - after.size()), n) || n < INT32_MIN ||
+            n > INT32_MAX)
+            continue;
+        const int32_t level = static_cast<int32_t>(n);
+        const int32_t file = PfFileOpenRead(LevelFileName(level));
+        if (file == 0) continue;
+        PfFileClose(file);
+        levels.insert(level);
+    }
+    return {levels.begin(), levels.end()};
+}
+
+// The first existing level above the current one, or the first of all after the last.
+int32_t NextLevel(const std::vector<int32_t>& levels, int32_t current) {
+    for (int32_t level : levels)
+        if (level > current) return level;
+    return levels.front();
+}
+
+// Resident memory now (not the peak getrusage keeps), or -1 where /proc is not there.
+long ResidentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = -1;
+    if (!(statm >> size >> resident)) return -1;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 void Progress(long done, long total) {
     const int width = 40;
     int filled = static_cast<int>(done * width / total);
@@ -268,6 +330,12 @@ int main(int argc, char** argv) {
     if (stat(core.c_str(), &st) != 0) Fail("'" + o.world + "' has no CORE/ini.crc");
     mkdir(o.out.c_str(), 0755);
     if (stat(o.out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail("cannot create output folder '" + o.out + "'");
+    // Opened before entering the world folder, so a relative name means the caller's folder.
+    FILE* report = nullptr;
+    if (!o.soakReport.empty()) {
+        report = std::fopen(o.soakReport.c_str(), "a");
+        if (!report) Fail("cannot write " + o.soakReport);
+    }
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) Fail("cannot read the working folder");
     std::string out = o.out[0] == '/' ? o.out : std::string(cwd) + "/" + o.out;
@@ -280,6 +348,16 @@ int main(int argc, char** argv) {
     PfClockSetManual(1000);
     StartUp();
     PfRandomSeed(o.seed);
+
+    std::vector<int32_t> levels;
+    if (o.cycleEvery > 0) {
+        levels = ExistingLevels();
+        if (levels.empty()) {
+            std::fprintf(stderr, "tessara-capture: --cycle-levels: no level file in '%s'\n", o.world.c_str());
+            std::exit(2);
+        }
+    }
+    long loads = 0;
 
     FILE* all = nullptr;
     if (o.dumpAll) {
@@ -297,8 +375,18 @@ int main(int argc, char** argv) {
                 SDL_PushEvent(&ev);
             }
         }
+        // Asked before the pass so that the load comes at its end, within this frame.
+        if (o.cycleEvery > 0 && frame % o.cycleEvery == 0) RequestedLevel = NextLevel(levels, CurrentLevel);
+        const int32_t shownBefore = CurrentLevel;
         if (!MainLoopPass()) break;
         PfClockAdvanceManual(o.frameMs);
+        // A load always sets CurrentLevel to a number other than the one it replaces.
+        if (report && CurrentLevel != shownBefore) {
+            const PfLiveHandleCounts h = PfLiveHandles();
+            std::fprintf(report, "load=%ld frame=%ld level=%d rss_kb=%ld images=%d sprites=%d sounds=%d textures=%d\n",
+                         ++loads, frame, CurrentLevel, ResidentKb(), h.images, h.sprites, h.sounds, h.textures);
+            std::fflush(report);
+        }
         if (o.shots.count(frame)) {
             char name[64];
             std::snprintf(name, sizeof name, "/frame%05ld.png", frame);
@@ -323,6 +411,7 @@ int main(int argc, char** argv) {
         if (!o.quiet && (frame % 10 == 0 || frame == o.frames)) Progress(frame, o.frames);
     }
     if (all) std::fclose(all);
+    if (report) std::fclose(report);
     std::fflush(nullptr);
     ShutDown();
 }
