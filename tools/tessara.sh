@@ -71,7 +71,9 @@ case "${1:-}" in
     echo "== Fuzzing the readers briefly =="
     tools/fuzz.sh 10 || status=1
     echo "== clang-tidy (.clang-tidy) =="
-    run-clang-tidy -p build/test -quiet \
+    # The compile commands are gcc's: clang's -Wconversion would add sign changes, which the
+    # clang build leaves out too.
+    run-clang-tidy -p build/test -quiet -extra-arg=-Wno-sign-conversion \
       $(git ls-files 'platform/*.cpp' 'core/*.cpp' 'content/*.cpp' 'simulation/*.cpp' 'overlay/*.cpp' \
         'presentation/*.cpp' 'engine/*.cpp' 'tools/*.cpp') >build/clang-tidy.log 2>&1 ||
       { grep -A3 "error:" build/clang-tidy.log; status=1; }
