@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "level_load.h"
+#include "errors.h"
 #include "main_loop.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
@@ -354,6 +355,7 @@ int main(int argc, char** argv) {
         levels = ExistingLevels();
         if (levels.empty()) {
             std::fprintf(stderr, "tessara-capture: --cycle-levels: no level file in '%s'\n", o.world.c_str());
+            ShutDownPlatform();  // what start-up made is let go, as at a normal end
             std::exit(2);
         }
     }
