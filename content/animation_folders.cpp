@@ -2,6 +2,7 @@
 // Animation folders: the frames of each direction of an object's animContainer.
 #include "animation_folders.h"
 
+#include "content_report.h"
 #include "numbers.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
@@ -56,6 +57,15 @@ void LoadDirection(int32_t object, const char* subFolder, DirectionFields (*sele
         PfSpriteZoom(d.sprites[n], zw, zh);
         d.widths[n] = zw;
         d.heights[n] = zh;
+    }
+    if (!ContentCollectorInstalled()) return;
+    for (int32_t n = 1; n < *d.count; ++n) {
+        if (d.images[n] != 0) continue;
+        ReportContent(prefix + std::to_string(n) + GFXCODEC, 0, Severity::Warning,
+                      "frame " + std::to_string(n) + " is missing or does not load, while frame " +
+                          std::to_string(*d.count) +
+                          " exists; the animation holds the frame before it one step longer. Number the frames 1, 2, "
+                          "3 without gaps");
     }
 }
 

@@ -1,6 +1,7 @@
 #define FAULT_MODULE "GFXCORE"
 #include "catalogue.h"
 
+#include "content_report.h"
 #include "descriptor.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
@@ -23,7 +24,14 @@ void BuildTypeCatalogue() {
     TypeCount = entries.empty() ? 0 : static_cast<int32_t>(entries.size()) - 1;
     const size_t size = static_cast<size_t>(TypeCount) + 1;
     TypeNames.assign(size, std::string());
-    for (size_t t = 0; t < entries.size(); ++t) TypeNames[t] = BaseName(entries[t], GFXCODEC);
+    for (size_t t = 0; t < entries.size(); ++t) {
+        TypeNames[t] = BaseName(entries[t], GFXCODEC);
+        if (TypeNames[t].empty() && !GFXCODEC.empty() && ContentCollectorInstalled()) {
+            ReportContent(GFX + entries[t], 0, Severity::Error,
+                          "the file name holds the image ending '" + GFXCODEC +
+                              "' only in another case, so it gives no type name; rename it to end in " + GFXCODEC);
+        }
+    }
     TypeSprites.assign(size, 0);
     Descriptors.assign(size, ObjectDescriptor{});
 
@@ -31,7 +39,15 @@ void BuildTypeCatalogue() {
         FAULT_MARK();
         const size_t i = static_cast<size_t>(t);
         TypeSprites[i] = PfImageLoad(GFX + TypeNames[i] + GFXCODEC);
-        if (TypeSprites[i] == 0) continue;
+        if (TypeSprites[i] == 0) {
+            if (!TypeNames[i].empty()) {
+                ReportContent(GFX + TypeNames[i] + GFXCODEC, 0, Severity::Error,
+                              "the image does not load, so type '" + TypeNames[i] +
+                                  "' has no picture and its descriptor is not read; save it again as a " + GFXCODEC +
+                                  " image");
+            }
+            continue;
+        }
         PfImageSetTransparent(TypeSprites[i], 255, 255, 255);
         ReadDescriptor(t);
         LastTypeIndex = t;
@@ -42,7 +58,14 @@ void BuildSoundCatalogue() {
     FAULT_MARK();
     std::vector<std::string> entries = PfListFolder(SOUNDPATH, "*" + SOUNDCODEC + "*");
     // The sound table has a fixed number of slots; files beyond it are not catalogued.
-    if (entries.size() > static_cast<size_t>(SoundSlotCount)) entries.resize(static_cast<size_t>(SoundSlotCount));
+    if (entries.size() > static_cast<size_t>(SoundSlotCount)) {
+        for (size_t k = static_cast<size_t>(SoundSlotCount); k < entries.size(); ++k) {
+            ReportContent(SOUNDPATH + entries[k], 0, Severity::Error,
+                          "the sound table holds " + std::to_string(SoundSlotCount) +
+                              " sounds and this one is beyond it, so no object can play it");
+        }
+        entries.resize(static_cast<size_t>(SoundSlotCount));
+    }
     if (Sounds.size() < static_cast<size_t>(SoundSlotCount)) Sounds.resize(static_cast<size_t>(SoundSlotCount));
 
     if (!entries.empty()) LastSoundIndex = static_cast<int32_t>(entries.size()) - 1;

@@ -1,6 +1,9 @@
 #define FAULT_MODULE "DESCRIPTOR"
 #include "descriptor.h"
 
+#include <map>
+
+#include "content_report.h"
 #include "numbers.h"
 #include "pf_files.h"
 #include "pf_system.h"
@@ -114,12 +117,73 @@ const KeyEntry Keys[] = {
     {"worldFTileAutoLoad", Kind::Ignored},
 };
 
+const KeyEntry* FindKey(const std::string& key) {
+    for (const KeyEntry& entry : Keys) {
+        if (key == entry.key) return &entry;
+    }
+    return nullptr;
+}
+
+// What an author would want to know about a value: the number the engine reads when the
+// line is not one, and the value an 8-bit field really keeps.
+void CheckValue(const std::string& path, int32_t line, const KeyEntry& entry, const std::string& value) {
+    std::string problem;
+    switch (entry.kind) {
+    case Kind::Decimal:
+    case Kind::RoundedDecimal8: problem = DecimalProblem(value); break;
+    case Kind::WholeNumber:
+    case Kind::Integer8:
+    case Kind::Integer32: problem = IntegerProblem(value); break;
+    case Kind::Text:
+    case Kind::Ignored: break;
+    }
+    if (!problem.empty()) {
+        ReportContent(path, line, Severity::Error, std::string(entry.key) + ": " + problem);
+        return;
+    }
+    const int32_t n = entry.kind == Kind::Integer8          ? ReadInteger(value)
+                      : entry.kind == Kind::RoundedDecimal8 ? RoundToInt32(ReadDecimal(value))
+                                                            : 0;
+    if ((entry.kind == Kind::Integer8 || entry.kind == Kind::RoundedDecimal8) && (n < -128 || n > 127)) {
+        ReportContent(path, line, Severity::Warning,
+                      std::string(entry.key) + " " + std::to_string(n) +
+                          " does not fit 8 bits; the engine keeps the low 8 bits and reads " +
+                          std::to_string(LowByte(n)));
+    }
+    const std::string key = entry.key;
+    if (key == "worldFTileTransparency") {
+        const float opacity = ReadDecimal(value);
+        if (opacity < 0.0f || opacity > 255.0f) {
+            ReportContent(path, line, Severity::Warning,
+                          "worldFTileTransparency " + value +
+                              " is outside 0 to 255; only the low 8 bits of the opacity count when it is drawn");
+        }
+    }
+    if (key == "worldFTileHideOnStart") {
+        const int32_t hide = ReadInteger(value);
+        if (hide < 0 || hide > 2) {
+            ReportContent(path, line, Severity::Warning,
+                          "worldFTileHideOnStart " + std::to_string(hide) +
+                              " means nothing: 0 shows the object, 1 hides it, 2 starts it fully transparent");
+        }
+    }
+}
+
 }  // namespace
+
+const std::vector<std::string>& DescriptorKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> names;
+        for (const KeyEntry& entry : Keys) names.emplace_back(entry.key);
+        return names;
+    }();
+    return keys;
+}
 
 void ApplyDescriptorPair(ObjectDescriptor& d, const std::string& key, const std::string& value) {
     FAULT_MARK();
-    for (const KeyEntry& entry : Keys) {
-        if (key != entry.key) continue;
+    if (const KeyEntry* found = FindKey(key)) {
+        const KeyEntry& entry = *found;
         switch (entry.kind) {
         case Kind::Decimal: d.*entry.f = ReadDecimal(value); break;
         case Kind::WholeNumber: d.*entry.f = static_cast<float>(ReadInteger(value)); break;
@@ -129,23 +193,56 @@ void ApplyDescriptorPair(ObjectDescriptor& d, const std::string& key, const std:
         case Kind::Text: d.*entry.s = value; break;
         case Kind::Ignored: break;
         }
-        return;
     }
 }
 
 void ReadDescriptor(int32_t t) {
     FAULT_MARK();
     if (t < 0 || static_cast<size_t>(t) >= Descriptors.size() || static_cast<size_t>(t) >= TypeNames.size()) return;
-    int32_t file = PfFileOpenRead(GFX + TypeNames[static_cast<size_t>(t)] + ".dll");
+    const std::string path = GFX + TypeNames[static_cast<size_t>(t)] + ".dll";
+    int32_t file = PfFileOpenRead(path);
     if (file == 0) return;
     ObjectDescriptor& d = Descriptors[static_cast<size_t>(t)];
+    const bool checked = ContentCollectorInstalled();
+    std::map<std::string, int32_t> seen;
+    int32_t line = 1;
     // Line pairs: the key, then its value; at the end of the file a missing value
     // reads as empty text.
     while (!PfFileEof(file)) {
         FAULT_MARK();
         std::string key = PfFileReadLine(file);
+        const bool valueMissing = PfFileEof(file) != 0;
         std::string value = PfFileReadLine(file);
         ApplyDescriptorPair(d, key, value);
+        if (checked) {
+            const KeyEntry* entry = FindKey(key);
+            if (key.empty() && value.empty() && PfFileEof(file) != 0) {
+                // Empty lines at the very end pair up with nothing and change nothing.
+            } else if (key.empty()) {
+                ReportContent(path, line, Severity::Error,
+                              "empty line where a key is expected: keys and values alternate line by line, so every "
+                              "pair after it is read out of step; remove the line");
+            } else if (entry == nullptr) {
+                ReportUnknownName(path, line, Severity::Warning,
+                                  "unknown key '" + key + "'; the engine skips it and its value",
+                                  NameKind::DescriptorKey, key);
+            } else {
+                if (valueMissing) {
+                    ReportContent(path, line, Severity::Warning,
+                                  "key '" + key + "' has no value line; it gets an empty value");
+                }
+                auto [at, fresh] = seen.emplace(key, line);
+                if (!fresh) {
+                    ReportContent(path, line, Severity::Warning,
+                                  "key '" + key + "' is given again (first at line " + std::to_string(at->second) +
+                                      "); this later value is the one used");
+                    at->second = line;
+                }
+                CheckValue(path, line + 1, *entry, value);
+                ReportSetting(path, line, key, value);
+            }
+        }
+        line += 2;
     }
     PfFileClose(file);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state.h"
 
@@ -10,3 +11,5 @@ void ReadDescriptor(int32_t t);
 // Stores one key/value pair into a descriptor; unknown keys (and "worldFTileAutoLoad")
 // change nothing.
 void ApplyDescriptorPair(ObjectDescriptor& d, const std::string& key, const std::string& value);
+// Every key a descriptor file may hold, for a checker's closest-name advice.
+const std::vector<std::string>& DescriptorKeys();

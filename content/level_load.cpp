@@ -5,6 +5,7 @@
 
 #include "animation_folders.h"
 #include "catalogue.h"
+#include "content_report.h"
 #include "errors.h"
 #include "grid.h"
 #include "loading_screen.h"
@@ -164,6 +165,78 @@ static bool CreateObject(int32_t n, const std::string lines[8]) {
     return true;
 }
 
+namespace {
+
+// What a checker is told about a level file while it is read. The file is read once per
+// layer; its form is looked at in the first pass only, so each problem is told once.
+struct LevelCheck {
+    const std::string& path;
+    bool listening;            // a checker listens
+    bool first = true;         // the first pass
+    bool outOfStep = false;    // records after a broken one are not looked at
+    std::string marker;        // the first record's marker, which later records repeat
+    int32_t previousLine = 0;  // where the record before this one starts
+
+    LevelCheck(const std::string& file, bool collecting) : path(file), listening(collecting) {}
+
+    bool On() const { return listening && first && !outOfStep; }
+
+    void Header(const std::string& x, const std::string& y) {
+        if (!On() || (IntegerProblem(x).empty() && IntegerProblem(y).empty())) return;
+        const int32_t line = IntegerProblem(x).empty() ? 2 : 1;
+        ReportContent(path, line, Severity::Error,
+                      "the first two lines must be the world offset x and y, whole numbers, but line " +
+                          std::to_string(line) + " reads '" + (line == 1 ? x : y) +
+                          "'; every record is then read out of step. Add the lines 0 and 0 at the top");
+        outOfStep = true;
+    }
+
+    // A record of eight lines starting at `line`; false when it is only the empty lines
+    // at the end of a file without an end line.
+    bool Record(int32_t line, const std::string lines[8], bool atEnd) {
+        bool empty = true;
+        for (int k = 0; k < 8; ++k) empty = empty && lines[k].empty();
+        if (empty && atEnd) return false;
+        if (!On()) return true;
+        if (marker.empty() && IntegerProblem(lines[0]).size() > 0) marker = lines[0];
+        // A record with a line too few takes the next record's marker into its own lines;
+        // one with a line too many gives its last lines to the next record.
+        for (int k = 1; k < 8 && !marker.empty(); ++k) {
+            if (lines[k] != marker) continue;
+            const bool tooLong = lines[0] != marker && previousLine > 0;
+            ReportContent(path, tooLong ? previousLine : line, Severity::Error,
+                          "this record has " + std::to_string(tooLong ? 8 + k : k) + " lines instead of 8 ('" + marker +
+                              "' at line " + std::to_string(line + k) +
+                              " should start a record), so every record after it is read out of step");
+            outOfStep = true;
+            return true;
+        }
+        previousLine = line;
+        static const char* const Names[] = {"", "", "", "x", "y", "width", "height", "layer"};
+        for (int k = 3; k < 8; ++k) {
+            const std::string problem = k == 7 ? IntegerProblem(lines[k]) : DecimalProblem(lines[k]);
+            if (problem.empty()) continue;
+            ReportContent(path, line + k, Severity::Error, std::string(Names[k]) + ": " + problem);
+        }
+        const int32_t layer = ReadInteger(lines[7]);
+        if (layer < 0 || layer > 8) {
+            ReportContent(path, line + 7, Severity::Warning,
+                          "layer " + std::to_string(layer) + " is outside 0 to 8, so the object is never created");
+        }
+        return true;
+    }
+
+    void End(int32_t line, bool sawEndMarker) {
+        if (On() && !sawEndMarker) {
+            ReportContent(path, line, Severity::Warning,
+                          "the file ends without the line ENGINETILEINFOEND; add it after the last record");
+        }
+        first = false;
+    }
+};
+
+}  // namespace
+
 void ParseLevelFile(const std::string& path) {
     FAULT_MARK();
     LastObjectIndex = 0;
@@ -178,30 +251,54 @@ void ParseLevelFile(const std::string& path) {
     const int32_t capacity = static_cast<int32_t>(Objects.size());
     bool full = capacity == 0;
 
+    LevelCheck check(path, ContentCollectorInstalled());
     for (int32_t pass = 0; pass <= 8 && !full; ++pass) {
         FAULT_MARK();
         int32_t file = PfFileOpenRead(path);
         if (file == 0) {
+            if (pass == 0) WriteWarning("COULD NOT FIND LEVEL:" + path);
             LevelFileMissing = 1;
             continue;
         }
-        MatrixOffsetX = static_cast<float>(ReadInteger(PfFileReadLine(file)));
-        MatrixOffsetY = static_cast<float>(ReadInteger(PfFileReadLine(file)));
+        const std::string x = PfFileReadLine(file);
+        const std::string y = PfFileReadLine(file);
+        MatrixOffsetX = static_cast<float>(ReadInteger(x));
+        MatrixOffsetY = static_cast<float>(ReadInteger(y));
+        check.Header(x, y);
+        int32_t line = 3;  // where the next record starts
+        bool ended = false;
         std::string lines[8];
         while (true) {
             FAULT_MARK();
             lines[0] = PfFileReadLine(file);
-            if (lines[0] == "ENGINETILEINFOEND") break;
+            if (lines[0] == "ENGINETILEINFOEND") {
+                ended = true;
+                break;
+            }
             for (int k = 1; k < 8; ++k) lines[k] = PfFileReadLine(file);
+            const bool record = check.Record(line, lines, PfFileEof(file) != 0);
             if (ReadInteger(lines[7]) == pass) {
                 if (LastObjectIndex >= capacity) {
+                    ReportContent(path, line, Severity::Error,
+                                  "the level holds more objects than MAXOBJECTS + 1 (" + std::to_string(capacity) +
+                                      "); this one and all after it are not created. Raise MAXOBJECTS in CORE/ini.crc");
                     full = true;
                     break;
                 }
-                if (CreateObject(LastObjectIndex, lines)) ++LastObjectIndex;
+                if (CreateObject(LastObjectIndex, lines)) {
+                    ReportObject(path, line, LastObjectIndex);
+                    ++LastObjectIndex;
+                } else if (record && !check.outOfStep) {
+                    ReportUnknownName(path, line + 1, Severity::Error,
+                                      lines[1].empty() ? "empty type name; the record is skipped"
+                                                       : "no type is named '" + lines[1] + "'; the record is skipped",
+                                      NameKind::TypeName, lines[1]);
+                }
             }
+            line += 8;
             if (PfFileEof(file)) break;
         }
+        check.End(line - 1, ended);
         PfFileClose(file);
     }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "content_report.h"
 #include "pf_draw2d.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
@@ -30,9 +31,21 @@ void SystemError(int32_t code) {
     FAULT_MARK();
     std::string text;
     if (code >= 0 && code < static_cast<int32_t>(ErrorTexts.size())) text = ErrorTexts[static_cast<size_t>(code)];
+    // A checker reads the world without ending in boxes; it has reported the cause.
+    if (ContentCollectorInstalled()) EndProgram();
     PfMessageBox("TESSARA_CORE ERROR:", text);
     PfMessageBox("TESSARA_CORE INFO", "Sorry,Dear User: TESSARA has to quit, because of the error");
     EndProgram();
+}
+
+void StartFileMissing(int32_t code, const std::string& path) {
+    FAULT_MARK();
+    if (code >= 0 && code < static_cast<int32_t>(ErrorTexts.size()) && ErrorTexts[static_cast<size_t>(code)].empty()) {
+        ErrorTexts[static_cast<size_t>(code)] = "COULD NOT OPEN " + path + " (LOOKED IN " + PfWorkingFolder() +
+                                                "). START TESSARA IN THE WORLD FOLDER, THE ONE THAT HOLDS "
+                                                "CORE/ini.crc, AND CHECK THE PATHS THAT CORE/ini.crc NAMES.";
+    }
+    SystemError(code);
 }
 
 std::string DateText() {

@@ -4,6 +4,9 @@
 #include <string>
 
 [[noreturn]] void SystemError(int32_t code);
+// SystemError for a start-up file that cannot be opened. Before the system texts are read
+// the error box would be empty, so it then names the file and the folder looked in.
+[[noreturn]] void StartFileMissing(int32_t code, const std::string& path);
 void WriteWarning(const std::string& message);
 [[noreturn]] void FaultHandler();
 [[noreturn]] void EndProgram();

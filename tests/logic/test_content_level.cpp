@@ -276,6 +276,11 @@ TEST_F(LevelLoad, MissingLevelFile) {
     Load(5);
     EXPECT_EQ(LevelFileMissing, 1);
     EXPECT_EQ(LastObjectIndex, 0);
+    // One warning names the file, though every layer's pass fails to open it.
+    const std::string log = ReadWholeFile(WARNINGS);
+    const std::string warning = "\r\nCOULD NOT FIND LEVEL:" + LevelFileName(5) + "\r\n";
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
     // The shift still runs with object 0 as it stands.
     EXPECT_EQ(MatrixOffsetX, 30.0f);
     EXPECT_EQ(Objects[0].MapX, 0.0f);

@@ -172,11 +172,16 @@ TEST_F(CoreFixture, CodecsFileIsReadAsFourLineRecords) {
     EXPECT_EQ(GFXCODEC, "");
 }
 
-TEST_F(CoreFixture, MissingConfigurationShowsTheTwoBoxesWithAnEmptyText) {
+// Before the system texts are read the box has no wording of its own: a built-in one names
+// the file and the folder it was looked for in.
+TEST_F(CoreFixture, MissingConfigurationShowsTheTwoBoxesNamingTheFile) {
     EXPECT_THROW(ReadConfiguration(), EndProgramCalled);
     auto boxes = PfDoubleCalls("MessageBox");
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "TESSARA_CORE ERROR:\n");
+    EXPECT_EQ(boxes[0].text, "TESSARA_CORE ERROR:\nCOULD NOT OPEN " + CorePath + "ini.crc (LOOKED IN " +
+                                 PfWorkingFolder() +
+                                 "). START TESSARA IN THE WORLD FOLDER, THE ONE THAT HOLDS CORE/ini.crc, AND CHECK THE "
+                                 "PATHS THAT CORE/ini.crc NAMES.");
     EXPECT_EQ(boxes[1].text, "TESSARA_CORE INFO\nSorry,Dear User: TESSARA has to quit, because of the error");
 }
 
@@ -219,8 +224,16 @@ TEST_F(CoreFixture, SystemTextsFillTheErrorTable) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "TESSARA_CORE ERROR:\nno screen");
 
+    // A text the system texts gave is kept; without one the box names the missing file.
     SYSTEMTEXT = dir.path() + "missing.txt";
+    PfDoubleReset();
     EXPECT_THROW(ReadSystemTexts(), EndProgramCalled);
+    EXPECT_EQ(PfDoubleCalls("MessageBox")[0].text, "TESSARA_CORE ERROR:\ninit");
+    ErrorTexts[5].clear();
+    PfDoubleReset();
+    EXPECT_THROW(ReadSystemTexts(), EndProgramCalled);
+    EXPECT_NE(PfDoubleCalls("MessageBox")[0].text.find("COULD NOT OPEN " + dir.path() + "missing.txt (LOOKED IN "),
+              std::string::npos);
 }
 
 TEST_F(CoreFixture, WarningBlocksAreAppendedWithCrLfAndTheDate) {

@@ -78,7 +78,11 @@ TEST(CoreBinary, MissingConfigurationEndsWithBothBoxesAndExitCodeZero) {
     TempDir dir;
     RunResult r = RunTessara(dir.path(), {});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: \n"), std::string::npos) << r.errors;
+    // Started in a folder without CORE/ini.crc: the box names the file and the folder.
+    EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: COULD NOT OPEN " + dir.path() + "CORE/ini.crc (LOOKED IN " +
+                            dir.path() + ")"),
+              std::string::npos)
+        << r.errors;
     EXPECT_NE(r.errors.find(InfoBox), std::string::npos) << r.errors;
 }
 
@@ -87,6 +91,9 @@ TEST(CoreBinary, MissingSystemTextsEndLikeAMissingConfiguration) {
     dir.write("CORE/ini.crc", CrLfLines({"SYSTEMTEXT", "CORE\\none.txt"}));
     RunResult r = RunTessara(dir.path(), {});
     EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: COULD NOT OPEN CORE\\none.txt (LOOKED IN " + dir.path() + ")"),
+              std::string::npos)
+        << r.errors;
     EXPECT_NE(r.errors.find(InfoBox), std::string::npos) << r.errors;
 }
 
