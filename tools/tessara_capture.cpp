@@ -15,14 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "level_load.h"
 #include "errors.h"
+#include "level_load.h"
 #include "main_loop.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
@@ -44,13 +45,15 @@ const char* const Usage =
     "  --shot F[,F...]     write a PNG of the screen after frame F\n"
     "  --dump F[,F...]     write a JSON dump of the globals and objects after frame F\n"
     "  --dump-all          write one JSON line per frame to dumps.jsonl\n"
-    "  --out DIR           folder for shots and dumps (default: capture)\n"
+    "  --out DIR           folder for shots and dumps, made with its parents if missing\n"
+    "                      (default: capture)\n"
     "  --quiet             no progress bar\n"
     "  --cycle-levels N    every N frames ask for the next level that has a level file,\n"
     "                      in number order, after the last the first again\n"
     "  --soak-report FILE  append one line per level load: load=, frame=, level=,\n"
     "                      rss_kb= (resident memory now) and the live platform handles\n"
     "                      images=, sprites=, sounds=, textures=\n"
+    "  -h, --help          print this text and exit\n"
     "Key names: Space, Escape, Return, Up, Down, Left, Right, PageUp, PageDown, F1..F12,\n"
     "LeftAlt, LeftCtrl, LeftShift, A..Z, 0..9 (or any SDL scancode name).\n";
 
@@ -74,8 +77,14 @@ struct Options {
     std::string soakReport;
 };
 
+// Says what is wrong and where the usage is, rather than burying the one line that
+// matters under the whole option list.
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "tessara-capture: %s\nTry 'tessara-capture --help'.\n", message.c_str());
+}
+
 [[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "tessara-capture: %s\n%s", message.c_str(), Usage);
+    Complain(message);
     std::exit(2);
 }
 
@@ -122,7 +131,6 @@ void ParseFrames(const std::string& text, std::set<long>& into) {
 Options ParseOptions(int argc, char** argv) {
     Options o;
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) Fail("no world folder given");
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
@@ -130,7 +138,10 @@ Options ParseOptions(int argc, char** argv) {
             return args[++i];
         };
         long n;
-        if (a == "--size") {
+        if (a == "--help" || a == "-h") {
+            std::fputs(Usage, stdout);
+            std::exit(0);
+        } else if (a == "--size") {
             auto wh = Split(value(), 'x');
             long w, h;
             if (wh.size() != 2 || !ParseLong(wh[0], w) || !ParseLong(wh[1], h) || w < 16 || h < 16 || w > 16384 ||
@@ -329,8 +340,12 @@ int main(int argc, char** argv) {
     if (stat(o.world.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail("world folder '" + o.world + "' not found");
     std::string core = o.world + "/CORE/ini.crc";
     if (stat(core.c_str(), &st) != 0) Fail("'" + o.world + "' has no CORE/ini.crc");
-    mkdir(o.out.c_str(), 0755);
-    if (stat(o.out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail("cannot create output folder '" + o.out + "'");
+    // Whether the folder is there afterwards decides, not the call's result: an existing
+    // folder is fine, and a file of that name is not.
+    std::error_code made;
+    std::filesystem::create_directories(o.out, made);
+    if (stat(o.out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        Fail("cannot create output folder '" + o.out + "'" + (made ? ": " + made.message() : std::string()));
     // Opened before entering the world folder, so a relative name means the caller's folder.
     FILE* report = nullptr;
     if (!o.soakReport.empty()) {
@@ -354,7 +369,7 @@ int main(int argc, char** argv) {
     if (o.cycleEvery > 0) {
         levels = ExistingLevels();
         if (levels.empty()) {
-            std::fprintf(stderr, "tessara-capture: --cycle-levels: no level file in '%s'\n", o.world.c_str());
+            Complain("--cycle-levels: no level file in '" + o.world + "'");
             ShutDownPlatform();  // what start-up made is let go, as at a normal end
             std::exit(2);
         }
