@@ -1,4 +1,22 @@
 #define FAULT_MODULE "Main Module"
-#include "main_loop.h"
+#include <cstdio>
 
-int main() { return TessaraMain(); }
+#include "command_line.h"
+#include "main_loop.h"
+#include "pf_files.h"
+#include "pf_graphics.h"
+
+int main(int argc, char** argv) {
+    const CommandLine c = ParseCommandLine(argc, argv);
+    if (c.exitCode >= 0) {
+        std::fputs(c.text.c_str(), c.exitCode == 0 ? stdout : stderr);
+        return c.exitCode;
+    }
+    // The engine works in the world folder as if it had been started there.
+    if (!c.world.empty() && !PfSetWorkingFolder(c.world)) {
+        std::fputs(CommandLineError("no world folder '" + c.world + "'").text.c_str(), stderr);
+        return 2;
+    }
+    if (c.window) PfSetWindowMode(c.windowWidth, c.windowHeight);
+    return TessaraMain();
+}

@@ -233,6 +233,14 @@ std::string PfWorkingFolder() {
     return dir;
 }
 
+bool PfSetWorkingFolder(const std::string& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
+
+bool PfMakeFolder(const std::string& folder) {
+    const std::string path = PfResolvePath(folder);
+    struct stat st;
+    return mkdir(path.c_str(), 0755) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
 std::vector<std::string> PfListFolder(const std::string& folder, const std::string& pattern) {
     std::string dir = PfResolvePath(folder);
     if (dir.empty()) dir = ".";

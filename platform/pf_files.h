@@ -26,6 +26,10 @@ void PfFileWriteLine(int32_t file, const std::string& text);
 void PfFileClose(int32_t file);
 // The working folder with a trailing separator.
 std::string PfWorkingFolder();
+// Makes `folder` the working folder; false when it is no folder that can be entered.
+bool PfSetWorkingFolder(const std::string& folder);
+// Creates a folder (its parent must exist); true when it exists afterwards.
+bool PfMakeFolder(const std::string& folder);
 // Names (not paths) of the entries of a folder that match a pattern of "*" wildcards
 // and literal text, compared without regard to case, sorted by name byte by byte.
 std::vector<std::string> PfListFolder(const std::string& folder, const std::string& pattern);

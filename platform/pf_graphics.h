@@ -17,6 +17,9 @@ void PfSprites3DShutdown();
 // (tests, the capture tool) by PfSetDesktopOverride; the engine never calls that.
 void PfDesktopQuery(int32_t* width, int32_t* height, int32_t* depth);
 void PfSetDesktopOverride(int32_t width, int32_t height);
+// A window of this size instead of the full screen; the desktop then reports this size,
+// so the world scales to the window. A size that is not positive means full screen.
+void PfSetWindowMode(int32_t width, int32_t height);
 
 // Opens the full screen (the desktop's own mode, never a mode change). Nonzero on success.
 int32_t PfOpenScreen(int32_t width, int32_t height, int32_t depth, const std::string& title);

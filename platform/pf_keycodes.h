@@ -13,6 +13,7 @@ constexpr int32_t KeyM = 0x32;
 constexpr int32_t KeyLeftAlt = 0x38;
 constexpr int32_t KeySpace = 0x39;
 constexpr int32_t KeyF10 = 0x44;
+constexpr int32_t KeyF12 = 0x58;
 constexpr int32_t KeyUp = 0xC8;
 constexpr int32_t KeyPageUp = 0xC9;
 constexpr int32_t KeyLeft = 0xCB;

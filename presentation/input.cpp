@@ -7,6 +7,7 @@
 #include "pf_keycodes.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "screenshot.h"
 #include "state.h"
 
 constexpr int32_t JoyButtonOverview = 9;
@@ -80,6 +81,7 @@ int32_t HandleKeys() {
     if (PfKeyReleased(KeyP) && OverviewMode == 0) Paused = Toggled(Paused);
     if (JoystickPresent == 1 && PfJoyButton(JoyButtonPause) && OverviewMode == 0) Paused = Toggled(Paused);
     if (ModifiersHeld() && PfKeyReleased(KeyK)) DeactivatePlayers();
+    if (PfKeyReleased(KeyF12)) TakeScreenshot();
     return 0;
 }
 

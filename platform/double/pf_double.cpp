@@ -4,8 +4,8 @@
 
 #include "pf_draw2d.h"
 #include "pf_files.h"
-#include "pf_image_header.h"
 #include "pf_graphics.h"
+#include "pf_image_header.h"
 #include "pf_input.h"
 #include "pf_keystate.h"
 #include "pf_sound.h"
@@ -130,8 +130,7 @@ bool ImageFileSize(const std::string& path, int32_t* width, int32_t* height) {
     std::fclose(f);
     if ((h.kind == PfImageKind::Jpeg || h.kind == PfImageKind::Tiff) && (h.width <= 0 || h.height <= 0))
         h.width = h.height = 1;
-    if (h.kind == PfImageKind::Unknown || h.width <= 0 || h.height <= 0 || h.width > INT32_MAX ||
-        h.height > INT32_MAX)
+    if (h.kind == PfImageKind::Unknown || h.width <= 0 || h.height <= 0 || h.width > INT32_MAX || h.height > INT32_MAX)
         return false;
     *width = static_cast<int32_t>(h.width);
     *height = static_cast<int32_t>(h.height);
@@ -256,6 +255,14 @@ void PfDesktopQuery(int32_t* width, int32_t* height, int32_t* depth) {
 // A size that is not positive removes the override.
 void PfSetDesktopOverride(int32_t width, int32_t height) {
     Record("SetDesktopOverride", width, height);
+    g_Double.desktopOverridden = width > 0 && height > 0;
+    g_Double.overrideWidth = width;
+    g_Double.overrideHeight = height;
+}
+
+// The double has no windows: a window reports its size as the desktop, as an override.
+void PfSetWindowMode(int32_t width, int32_t height) {
+    Record("SetWindowMode", width, height);
     g_Double.desktopOverridden = width > 0 && height > 0;
     g_Double.overrideWidth = width;
     g_Double.overrideHeight = height;

@@ -76,6 +76,8 @@ struct GraphicsState {
     bool imageStarted;
     int32_t overrideWidth;
     int32_t overrideHeight;
+    int32_t windowWidth;  // both above 0: a window of this size instead of the full screen
+    int32_t windowHeight;
     SDL_BlendFactor blendSource;
     SDL_BlendFactor blendDestination;
     SDL_BlendMode blendMode;
@@ -89,6 +91,8 @@ ScreenState g_Screen = {nullptr, nullptr, nullptr, 0, 0, -1};
 SDL_BlendMode ComposeBlend(SDL_BlendFactor source, SDL_BlendFactor destination);
 GraphicsState g_Gfx = {false,
                        false,
+                       0,
+                       0,
                        0,
                        0,
                        SDL_BLENDFACTOR_SRC_ALPHA,
@@ -448,8 +452,13 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
 
 SDL_Window* CreateWindow(const std::string& title, int32_t width, int32_t height, Uint32 extraFlags) {
     const bool headless = g_Gfx.overrideWidth > 0 && g_Gfx.overrideHeight > 0;
-    // A headless run gets a window of the desktop size it pretends to have; a real run
-    // covers the desktop in its own mode.
+    const bool windowed = !headless && g_Gfx.windowWidth > 0 && g_Gfx.windowHeight > 0;
+    // A headless run gets a window of the desktop size it pretends to have, a windowed
+    // run a window of its own size; a real run covers the desktop in its own mode.
+    if (windowed) {
+        return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_Gfx.windowWidth,
+                                g_Gfx.windowHeight, extraFlags);
+    }
     const int w = headless ? g_Gfx.overrideWidth : width;
     const int h = headless ? g_Gfx.overrideHeight : height;
     const Uint32 flags = extraFlags | (headless ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
@@ -570,6 +579,10 @@ void PfDesktopQuery(int32_t* width, int32_t* height, int32_t* depth) {
         w = g_Gfx.overrideWidth;
         h = g_Gfx.overrideHeight;
         if (d == 0) d = 32;
+    } else if (g_Gfx.windowWidth > 0 && g_Gfx.windowHeight > 0 && w > 0) {
+        // The world scales to the window as to a screen of that size.
+        w = g_Gfx.windowWidth;
+        h = g_Gfx.windowHeight;
     }
     if (width) *width = w;
     if (height) *height = h;
@@ -584,6 +597,12 @@ void PfSetDesktopOverride(int32_t width, int32_t height) {
         g_Gfx.overrideWidth = 0;
         g_Gfx.overrideHeight = 0;
     }
+}
+
+void PfSetWindowMode(int32_t width, int32_t height) {
+    const bool on = width > 0 && height > 0;
+    g_Gfx.windowWidth = on ? width : 0;
+    g_Gfx.windowHeight = on ? height : 0;
 }
 
 int32_t PfOpenScreen(int32_t width, int32_t height, int32_t /*depth*/, const std::string& title) {

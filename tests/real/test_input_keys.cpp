@@ -11,10 +11,15 @@
 #include "test_support.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <initializer_list>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,6 +189,48 @@ TEST_F(InputKeys, F10SwitchesMirrorsAndCtrlAltKEndsPlayers) {
     CtrlAlt(SDL_SCANCODE_K);
     EXPECT_EQ(Objects[0].IsActive, 0);
     EXPECT_EQ(Objects[1].IsActive, -1);
+}
+
+// F12 saves what the screen shows into screenshots/ of the world folder; a second one in
+// the same second gets its own name, and nothing of the world changes.
+TEST_F(InputKeys, F12SavesTheScreenAsAPngBesideTheWorld) {
+    TempDir world;
+    const std::string before = std::filesystem::current_path();
+    ASSERT_EQ(chdir(world.path().c_str()), 0);
+    ASSERT_TRUE(StartHeadlessScreen(64, 40));
+    PfBeginScene();
+    PfClear(10, 200, 30);
+    PfEndScene();
+    PfFlip(0);
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(PfReadPixels(0, 0, 64, 40, shown));
+
+    Press(SDL_SCANCODE_F12);
+    Press(SDL_SCANCODE_F12);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(world.path() + "screenshots"))
+        files.push_back(e.path().filename().string());
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& name : files) {
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-2)?\.png)"))) << name;
+        SDL_Surface* s = IMG_Load((world.path() + "screenshots/" + name).c_str());
+        ASSERT_NE(s, nullptr) << name;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        ASSERT_NE(argb, nullptr);
+        ASSERT_EQ(argb->w, 64);
+        ASSERT_EQ(argb->h, 40);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(static_cast<const uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x] | 0xFF000000u,
+                          shown[static_cast<size_t>(y * 64 + x)] | 0xFF000000u)
+                    << name << " at " << x << "," << y;
+        SDL_FreeSurface(argb);
+    }
+    EXPECT_EQ(MirrorsOff, 0);
+    EXPECT_EQ(Paused, 0);
+    StopHeadlessScreen();
+    ASSERT_EQ(chdir(before.c_str()), 0);
 }
 
 TEST_F(InputKeys, MusicSwitchStopsAndLoopsTheLevelSound) {

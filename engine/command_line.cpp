@@ -1,0 +1,107 @@
+#define FAULT_MODULE "Main Module"
+// Reading the command line. Everything here happens before the engine starts, so errors
+// are plain messages and exit codes, never error boxes.
+#include "command_line.h"
+
+#include <cstdlib>
+
+#ifndef TESSARA_VERSION
+#define TESSARA_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* const kKeys =
+    "Keys:\n"
+    "  Escape + Left Alt                    end the program\n"
+    "  Arrows                               scroll (when the world allows it); steer player objects\n"
+    "  Left Alt + Left Ctrl + D             diagnostics overlay on / off\n"
+    "  Left Alt + Left Ctrl + Page Up/Down  next / previous level\n"
+    "  Left Alt + Left Ctrl + S             level music off / on\n"
+    "  Left Alt + Left Ctrl + K             end all player objects\n"
+    "  Left Alt, M, Left Ctrl               no frame delay until the next level load\n"
+    "  F10                                  mirror copies off / on\n"
+    "  F12                                  screenshot into screenshots/ in the world folder\n"
+    "  M                                    overview of the whole level on / off\n"
+    "  P                                    pause on / off\n"
+    "  Space                                in the title level: go to level 0\n";
+
+// "WxH" with both between 1 and 16384; false otherwise.
+bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto number = [](const std::string& digits, int32_t& out) {
+        if (digits.empty() || digits.size() > 5) return false;
+        for (char c : digits)
+            if (c < '0' || c > '9') return false;
+        const long v = std::strtol(digits.c_str(), nullptr, 10);
+        if (v < 1 || v > 16384) return false;
+        out = static_cast<int32_t>(v);
+        return true;
+    };
+    return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
+
+}  // namespace
+
+CommandLine CommandLineError(const std::string& message) {
+    CommandLine c;
+    c.exitCode = 2;
+    c.text = "tessara: " + message + "\nTry 'tessara --help'.\n";
+    return c;
+}
+
+std::string UsageText() {
+    return std::string(
+               "Usage: tessara [WORLD_FOLDER] [options]\n"
+               "Runs the world in WORLD_FOLDER (by default the current folder), full screen.\n"
+               "\n"
+               "Options:\n"
+               "  --window [WxH]  a window instead of the full screen, by default 1280x800;\n"
+               "                  the world is scaled to it as to a screen of that size\n"
+               "  --help          this text\n"
+               "  --version       the engine's version\n"
+               "\n") +
+           kKeys;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine c;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            CommandLine help;
+            help.exitCode = 0;
+            help.text = UsageText();
+            return help;
+        }
+        if (a == "--version") {
+            CommandLine version;
+            version.exitCode = 0;
+            version.text = std::string("tessara ") + TESSARA_VERSION + "\n";
+            return version;
+        }
+        if (a == "--window") {
+            c.window = true;
+            // The size is optional: a next argument that looks like one is taken.
+            if (i + 1 < argc && std::string(argv[i + 1]).find('x') != std::string::npos && argv[i + 1][0] >= '0' &&
+                argv[i + 1][0] <= '9') {
+                if (!ParseSize(argv[i + 1], c.windowWidth, c.windowHeight))
+                    return CommandLineError("bad window size '" + std::string(argv[i + 1]) +
+                                            "' (expected WxH, e.g. 1280x800)");
+                ++i;
+            }
+            continue;
+        }
+        if (a.rfind("--window=", 0) == 0) {
+            c.window = true;
+            if (!ParseSize(a.substr(9), c.windowWidth, c.windowHeight))
+                return CommandLineError("bad window size '" + a.substr(9) + "' (expected WxH, e.g. 1280x800)");
+            continue;
+        }
+        if (!a.empty() && a[0] == '-') return CommandLineError("unknown option '" + a + "'");
+        if (!c.world.empty()) return CommandLineError("more than one world folder ('" + c.world + "' and '" + a + "')");
+        c.world = a;
+    }
+    return c;
+}
