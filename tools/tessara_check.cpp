@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -294,7 +295,8 @@ void CheckWhiteAreas(const std::string& path) {
     int pixels = 0, firstX = -1, firstY = -1;
     bool alpha = false;
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             alpha = alpha || (row[x] >> 24) == 0;
             if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu || (row[x] >> 24) == 0) continue;
