@@ -59,6 +59,7 @@ std::string UsageText() {
                "Options:\n"
                "  --window [WxH]  a window instead of the full screen, by default 1280x800;\n"
                "                  the world is scaled to it as to a screen of that size\n"
+               "  --watch         show a level again as soon as its file is saved\n"
                "  --help          this text\n"
                "  --version       the engine's version\n"
                "\n") +
@@ -80,6 +81,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             version.exitCode = 0;
             version.text = std::string("tessara ") + TESSARA_VERSION + "\n";
             return version;
+        }
+        if (a == "--watch") {
+            c.watch = true;
+            continue;
         }
         if (a == "--window") {
             c.window = true;

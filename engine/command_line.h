@@ -9,6 +9,7 @@ struct CommandLine {
     bool window = false;  // a window instead of the full screen
     int32_t windowWidth = 1280;
     int32_t windowHeight = 800;
+    bool watch = false;  // live reload of edited level files
     // -1: start the engine. Otherwise the program ends at once with this code, after
     // printing `text` (to standard output for 0, to standard error otherwise).
     int exitCode = -1;

@@ -8,6 +8,7 @@
 #include "frame.h"
 #include "input.h"
 #include "level_load.h"
+#include "live_reload.h"
 #include "loading_screen.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
@@ -42,7 +43,8 @@ static void PassBody() {
     FAULT_MARK();
     ReadInput();
     RunFrameNode();
-    if (CurrentLevel != RequestedLevel) LoadLevel();
+    // An author's edit of the level shown (--watch) loads it again, as a level step does.
+    if (CurrentLevel != RequestedLevel || LevelFileEdited()) LoadLevel();
 }
 
 bool MainLoopPass() {

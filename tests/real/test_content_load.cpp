@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "headless.h"
+#include "live_reload.h"
 #include "main_loop.h"
 #include "numbers.h"
 #include "pf_graphics.h"
@@ -295,6 +296,42 @@ TEST_F(ContentRun, PipesAndOversizedImagesNeverStopTheLoad) {
     EXPECT_EQ(LevelSound, -1);
     const std::string log = ReadWholeFile(dir.path() + "CORE/warnings.log");
     EXPECT_NE(log.find("IMAGE TOO LARGE:GFX/HUGE.png is 20000x20000 pixels"), std::string::npos) << log;
+}
+
+// With the world watched, saving the level file shown loads it again: the object stands
+// at its new place after a few passes, with no restart.
+TEST_F(ContentRun, WatchedLevelFileIsLoadedAgainWhenSaved) {
+    WriteConfig(Codecs(".png", ".ogg"));
+    dir.write("GFX/GOOD.png", Png(dir, 10, 10, 0xDC, 0x1E, 0x1E));
+    dir.write("GFX/GOOD.dll", CrLfLines({"worldFTileTransparency", "255"}));
+    auto level = [&](const char* x) {
+        dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                     //
+                                                "T", "GOOD", "-", "0", "0", "10", "10", "0",  //
+                                                "T", "GOOD", "-", x, "40", "10", "10", "0",   //
+                                                "ENGINETILEINFOEND"}));
+    };
+    level("20");
+    Start();
+    ASSERT_TRUE(LiveReloadStart());
+    ASSERT_TRUE(MainLoopPass());
+    ASSERT_EQ(CurrentLevel, 1);
+    ASSERT_EQ(LastObjectIndex, 1);
+    const float before = Objects[1].MapX;
+    ASSERT_GT(before, 0.0f);
+    const float after = before / 20.0f * 90.0f;  // positions scale with the level's numbers
+
+    level("90");
+    bool moved = false;
+    for (int pass = 0; pass < 500 && !moved; ++pass) {
+        ASSERT_TRUE(MainLoopPass());
+        moved = Objects[1].MapX == after;
+        if (!moved) SDL_Delay(10);
+    }
+    LiveReloadStop();
+    EXPECT_TRUE(moved) << "the object stayed at " << Objects[1].MapX;
+    EXPECT_EQ(CurrentLevel, 1);
+    // The engine's own log written during the run did not count as an edit of the world.
+    ASSERT_TRUE(MainLoopPass());
 }
 
 // Timers in fresh records start at 0, and the clock counts from the machine's start, so
