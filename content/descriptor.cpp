@@ -227,17 +227,7 @@ void ReadDescriptor(int32_t t) {
                                   "unknown key '" + key + "'; the engine skips it and its value",
                                   NameKind::DescriptorKey, key);
             } else {
-                if (valueMissing) {
-                    ReportContent(path, line, Severity::Warning,
-                                  "key '" + key + "' has no value line; it gets an empty value");
-                }
-                auto [at, fresh] = seen.emplace(key, line);
-                if (!fresh) {
-                    ReportContent(path, line, Severity::Warning,
-                                  "key '" + key + "' is given again (first at line " + std::to_string(at->second) +
-                                      "); this later value is the one used");
-                    at->second = line;
-                }
+                ReportPairShape(path, line, key, valueMissing, seen);
                 CheckValue(path, line + 1, *entry, value);
                 ReportSetting(path, line, key, value);
             }

@@ -186,16 +186,7 @@ static void CheckPair(const std::string& path, int32_t keyLine, int32_t valueLin
                           "unknown key '" + key + "'; the engine skips it and its value", kind, key);
         return;
     }
-    if (valueLine > lines) {
-        ReportContent(path, keyLine, Severity::Warning, "key '" + key + "' has no value line; it gets an empty value");
-    }
-    auto [at, fresh] = seen.emplace(key, keyLine);
-    if (!fresh) {
-        ReportContent(path, keyLine, Severity::Warning,
-                      "key '" + key + "' is given again (first at line " + std::to_string(at->second) +
-                          "); this later value is the one used");
-        at->second = keyLine;
-    }
+    ReportPairShape(path, keyLine, key, valueLine > lines, seen);
 }
 
 void ReadConfiguration() {

@@ -27,6 +27,20 @@ void ReportSetting(const std::string& path, int32_t line, const std::string& key
     if (g_Collector.setting != nullptr) g_Collector.setting(path, line, key, value);
 }
 
+void ReportPairShape(const std::string& path, int32_t keyLine, const std::string& key, bool valueMissing,
+                     std::map<std::string, int32_t>& seen) {
+    if (valueMissing) {
+        ReportContent(path, keyLine, Severity::Warning, "key '" + key + "' has no value line; it gets an empty value");
+    }
+    auto [at, fresh] = seen.emplace(key, keyLine);
+    if (!fresh) {
+        ReportContent(path, keyLine, Severity::Warning,
+                      "key '" + key + "' is given again (first at line " + std::to_string(at->second) +
+                          "); this later value is the one used");
+        at->second = keyLine;
+    }
+}
+
 void ReportObject(const std::string& path, int32_t line, int32_t index) {
     if (g_Collector.object != nullptr) g_Collector.object(path, line, index);
 }

@@ -4,6 +4,7 @@
 // author every problem at its file and line.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
 enum class Severity : int8_t { Note, Warning, Error };
@@ -40,6 +41,10 @@ void ReportUnknownName(const std::string& path, int32_t line, Severity severity,
                        NameKind kind, const std::string& name);
 void ReportSetting(const std::string& path, int32_t line, const std::string& key, const std::string& value);
 void ReportObject(const std::string& path, int32_t line, int32_t index);
+// What every file of key and value lines shares: a key without its value line, and a key
+// given again (the later value wins). `seen` holds the line each key was first given at.
+void ReportPairShape(const std::string& path, int32_t keyLine, const std::string& key, bool valueMissing,
+                     std::map<std::string, int32_t>& seen);
 
 // A value line as the number readers take it: "" when the whole line is the number the
 // engine reads (surrounding blanks allowed), otherwise why not, for the message.
