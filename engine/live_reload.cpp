@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "level_load.h"
 #include "pf_files.h"
+#include "pf_graphics.h"
 #include "pf_system.h"
 #include "pf_watch.h"
 #include "state.h"
@@ -39,13 +41,28 @@ void LiveReloadStop() {
     g_Watching = false;
 }
 
-bool LevelFileEdited() {
+bool ApplyWorldEdits() {
     FAULT_MARK();
     if (!g_Watching) return false;
     const std::vector<std::string> changed = PfWatchSettled(kQuietMs);
     if (changed.empty()) return false;
     const std::string level = WatchedName(LevelFileName(CurrentLevel));
-    for (const std::string& name : changed)
-        if (name == level) return true;
-    return false;
+    const std::string folders[] = {WatchedName(GFX), WatchedName(ANIMSYSTEM), WatchedName(SOUNDPATH)};
+    bool levelChanged = false, contentChanged = false;
+    for (const std::string& name : changed) {
+        levelChanged = levelChanged || name == level;
+        for (const std::string& folder : folders)
+            contentChanged = contentChanged || (!folder.empty() && name.compare(0, folder.size(), folder) == 0);
+    }
+    if (contentChanged) {
+        // The catalogue's images are let go first, so the edited pictures are read from disk
+        // and not taken from the images still held.
+        for (int32_t& image : TypeSprites) {
+            if (PfImageValid(image)) PfImageFree(image);
+            image = 0;
+        }
+        BuildTypeCatalogue();
+        BuildSoundCatalogue();
+    }
+    return levelChanged || contentChanged;
 }

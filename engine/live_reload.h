@@ -5,6 +5,8 @@
 // Watches the working folder; false when it cannot be watched (the run goes on without).
 bool LiveReloadStart();
 void LiveReloadStop();
-// True once when the current level's file was written and has settled since the last
-// call, so the main loop loads the level again; always false without a watch.
-bool LevelFileEdited();
+// Reads again what the author's saved edits touched: the type and sound catalogues when a
+// type image, descriptor, animation frame or sound changed. True when the level shown must
+// be loaded again (its file or anything it is made of changed); always false without a
+// watch.
+bool ApplyWorldEdits();

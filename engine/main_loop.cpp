@@ -43,8 +43,8 @@ static void PassBody() {
     FAULT_MARK();
     ReadInput();
     RunFrameNode();
-    // An author's edit of the level shown (--watch) loads it again, as a level step does.
-    if (CurrentLevel != RequestedLevel || LevelFileEdited()) LoadLevel();
+    // An author's saved edit of the level shown (--watch) loads it again, as a level step does.
+    if (CurrentLevel != RequestedLevel || ApplyWorldEdits()) LoadLevel();
 }
 
 bool MainLoopPass() {

@@ -299,8 +299,9 @@ TEST_F(ContentRun, PipesAndOversizedImagesNeverStopTheLoad) {
 }
 
 // With the world watched, saving the level file shown loads it again: the object stands
-// at its new place after a few passes, with no restart.
-TEST_F(ContentRun, WatchedLevelFileIsLoadedAgainWhenSaved) {
+// at its new place after a few passes, with no restart. A type's picture saved again shows
+// the same way.
+TEST_F(ContentRun, WatchedLevelAndTypePicturesAreLoadedAgainWhenSaved) {
     WriteConfig(Codecs(".png", ".ogg"));
     dir.write("GFX/GOOD.png", Png(dir, 10, 10, 0xDC, 0x1E, 0x1E));
     dir.write("GFX/GOOD.dll", CrLfLines({"worldFTileTransparency", "255"}));
@@ -327,11 +328,28 @@ TEST_F(ContentRun, WatchedLevelFileIsLoadedAgainWhenSaved) {
         moved = Objects[1].MapX == after;
         if (!moved) SDL_Delay(10);
     }
-    LiveReloadStop();
     EXPECT_TRUE(moved) << "the object stayed at " << Objects[1].MapX;
     EXPECT_EQ(CurrentLevel, 1);
-    // The engine's own log written during the run did not count as an edit of the world.
-    ASSERT_TRUE(MainLoopPass());
+
+    // A type's picture saved again is read from disk, and the level shows it.
+    auto centre = [] {
+        DrawObjects();
+        std::vector<uint32_t> px;
+        if (!PfReadPixels(0, 0, 640, 400, px)) return 0u;
+        return Pixel(px, RoundToInt32(Objects[1].MapX + MatrixOffsetX) + 5,
+                     RoundToInt32(Objects[1].MapY + MatrixOffsetY) + 5);
+    };
+    ASSERT_EQ(centre(), Red);
+    dir.write("GFX/GOOD.png", Png(dir, 10, 10, 0x1E, 0xC8, 0x1E));
+    bool recoloured = false;
+    for (int pass = 0; pass < 500 && !recoloured; ++pass) {
+        ASSERT_TRUE(MainLoopPass());
+        recoloured = centre() == Green;
+        if (!recoloured) SDL_Delay(10);
+    }
+    LiveReloadStop();
+    EXPECT_TRUE(recoloured) << std::hex << centre();
+    EXPECT_EQ(LastObjectIndex, 1);
 }
 
 // Timers in fresh records start at 0, and the clock counts from the machine's start, so
