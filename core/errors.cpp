@@ -26,11 +26,13 @@
 #endif
 
 void (*EndProgramOverride)() = nullptr;
+void (*SystemErrorOverride)(int32_t code, const std::string& text) = nullptr;
 
 void SystemError(int32_t code) {
     FAULT_MARK();
     std::string text;
     if (code >= 0 && code < static_cast<int32_t>(ErrorTexts.size())) text = ErrorTexts[static_cast<size_t>(code)];
+    if (SystemErrorOverride) SystemErrorOverride(code, text);
     // A checker reads the world without ending in boxes; it has reported the cause.
     if (ContentCollectorInstalled()) EndProgram();
     PfMessageBox("TESSARA_CORE ERROR:", text);

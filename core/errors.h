@@ -17,6 +17,10 @@ std::string DateText();
 // Test hook: when set, EndProgram calls this instead of ending the process (it must not
 // return, e.g. it throws or longjmps).
 extern void (*EndProgramOverride)();
+// When set, SystemError hands it the error's code and text first. It either does not
+// return (live reload throws to a caller that shows the text on screen and goes on) or
+// returns, and the error takes its usual path: the boxes, then the end.
+extern void (*SystemErrorOverride)(int32_t code, const std::string& text);
 
 constexpr int32_t ErrorCodeInitInit = 5;
 constexpr int32_t ErrorCodeOpenWorldScreen = 7;

@@ -128,7 +128,7 @@ void SetStartValues() {
     MultitaskConfigured = 0;
     RequestedLevel = 0;
 
-    CurrentLevel = -1000;
+    CurrentLevel = NoLevelShown;
     LevelFileMissing = 0;
     ScreenWidth = ScreenHeight = 1.0f;
     ScreenOpened = 0;

@@ -301,6 +301,8 @@ extern std::vector<WorldObject> Objects;
 extern std::vector<ObjectSnapshot> Snapshots;
 extern std::vector<int32_t> CollisionList;
 extern int32_t CurrentLevel;
+// CurrentLevel before the first level is loaded: no level's number.
+constexpr int32_t NoLevelShown = -1000;
 extern int8_t LevelFileMissing;
 extern int32_t LastObjectIndex;
 extern int32_t LastCollisionIndex;

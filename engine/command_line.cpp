@@ -59,7 +59,8 @@ std::string UsageText() {
                "Options:\n"
                "  --window [WxH]  a window instead of the full screen, by default 1280x800;\n"
                "                  the world is scaled to it as to a screen of that size\n"
-               "  --watch         show a level again as soon as it or its pictures or sounds are saved\n"
+               "  --watch         live reload: show what an author saves in the world at once;\n"
+               "                  errors in its files are shown on screen instead of ending\n"
                "  --help          this text\n"
                "  --version       the engine's version\n"
                "\n") +

@@ -2,6 +2,7 @@
 #include "frame.h"
 
 #include "diagnostics.h"
+#include "live_reload.h"
 #include "numbers.h"
 #include "pf_draw2d.h"
 #include "pf_graphics.h"
@@ -51,5 +52,7 @@ void OutputStage() {
     // The strip below the world area that the screen's aspect leaves, drawn last.
     PfDrawBox(0, RoundToInt32(DesktopHeight - BottomBarHeight), RoundToInt32(DesktopWidth),
               RoundToInt32(BottomBarHeight), 1, 1, 1, 1);
+    // An author's watched world lists what its files got wrong over everything else.
+    DrawWatchMessages();
     Pf2DEnd();
 }

@@ -1,12 +1,36 @@
 // Live reload for authors (--watch): the engine watches its world folder and shows an
-// edited level without a restart. The simulation and drawing know nothing of it.
+// edited world without a restart. The simulation and drawing know nothing of it.
 #pragma once
+#include <cstdint>
 
 // Watches the working folder; false when it cannot be watched (the run goes on without).
 bool LiveReloadStart();
 void LiveReloadStop();
-// Reads again what the author's saved edits touched: the type and sound catalogues when a
-// type image, descriptor, animation frame or sound changed. True when the level shown must
-// be loaded again (its file or anything it is made of changed); always false without a
-// watch.
-bool ApplyWorldEdits();
+bool LiveReloadWatching();
+
+// What the author's saved edits touched, the widest reach first: the configuration (the
+// world starts again from it), the content the catalogues are read from (type images,
+// descriptors, animation frames, sounds), or the file of the level shown.
+enum class WorldEdit : int8_t { None, Level, Content, Configuration };
+// The edits saved since the last call, once their files have been quiet for a moment;
+// always None without a watch.
+WorldEdit TakeWorldEdits();
+// Lets the catalogue's images go, so that edited pictures are read from disk, and reads
+// the type and sound catalogues again.
+void RereadCatalogues();
+
+// Runs `step`. While watching, an error that would end the program ends only the step:
+// the world halts, its message is shown over the last picture, and false is returned.
+// Without a watch the error ends the program as always.
+bool RunUntilHalt(void (*step)());
+// True from a halt until a step run through RunUntilHalt completes.
+bool WorldHalted();
+
+// While watching, what the readers find wrong in the files they read is listed on screen:
+// the problems of the level last loaded and those of the world's other files, each list
+// started afresh when its files are read again. Reports go to the list last started.
+enum class ProblemList : int8_t { World, Level };
+void StartProblemList(ProblemList list);
+// Draws the halt message or the list of problems (2D drawing must have begun); nothing
+// without a watch or when there is nothing to say.
+void DrawWatchMessages();

@@ -10,41 +10,149 @@
 #include "level_load.h"
 #include "live_reload.h"
 #include "loading_screen.h"
+#include "pf_draw2d.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_keycodes.h"
+#include "pf_sound.h"
 #include "pf_system.h"
+#include "screenshot.h"
 #include "state.h"
 #include "world_frame.h"
 
-void StartUp() {
+// The platform services; the image and sound decoders come with them.
+static void StartPlatform() {
     FAULT_MARK();
-    // Platform services; the image and sound decoders come with them.
     PfSystemStart();
     PfFilesStart();
     PfFaultStart();
     PfSetWarningSink(WriteWarning);
+}
 
-    SetStartValues();
-    ReadConfiguration();
-    ReadSystemTexts();
-    InitDevices();
-    OpenWorldScreen();
+// What the world's files give once the screen is open: the catalogues, the tables and
+// the loading screen.
+static void ReadWorld() {
+    FAULT_MARK();
     BuildTypeCatalogue();
     BuildSoundCatalogue();
     SizeWorldArrays();
     PfSetFiltering(0);
     PrepareLoadingScreen();
+}
+
+void StartUp() {
+    FAULT_MARK();
+    StartPlatform();
+    SetStartValues();
+    ReadConfiguration();
+    ReadSystemTexts();
+    InitDevices();
+    OpenWorldScreen();
+    ReadWorld();
     PfKeyboardRead();
+}
+
+// Lets go of every image, sprite and sound the world holds, so that it can be read again
+// from its configuration. Handles are never reused, so one held twice is freed once.
+static void ReleaseWorld() {
+    FAULT_MARK();
+    for (WorldObject& o : Objects) {
+        for (int32_t* images : {o.Frames.DefaultImages, o.Frames.RightImages, o.Frames.LeftImages, o.Frames.UpImages,
+                                o.Frames.DownImages}) {
+            for (int32_t n = 0; n < FrameSlots; ++n)
+                if (PfImageValid(images[n])) PfImageFree(images[n]);
+        }
+        if (PfSoundValid(o.SoundIndex)) PfSoundFree(o.SoundIndex);
+    }
+    for (const int32_t image : TypeSprites)
+        if (PfImageValid(image)) PfImageFree(image);
+    for (const LoadScreenItem& item : LoadScreenItems)
+        if (PfImageValid(item.Image)) PfImageFree(item.Image);
+    for (const int32_t image : {PipImage, SmoothImage, MirrorImage})
+        if (PfImageValid(image)) PfImageFree(image);
+    for (const int32_t sound : {LevelSound, LoadSoundId})
+        if (PfSoundValid(sound)) PfSoundFree(sound);
+    PfSprites3DShutdown();
+    PfSprites3DStart();
+}
+
+// The level shown before the world started again, shown again after it.
+static int32_t g_LevelToShow = 0;
+
+// The world read again from its configuration (--watch), in the same window: the screen
+// and the devices stay as they are.
+static void RestartWorld() {
+    FAULT_MARK();
+    StartProblemList(ProblemList::World);
+    ReleaseWorld();
+    const float desktopWidth = DesktopWidth, desktopHeight = DesktopHeight;
+    const float screenWidth = ScreenWidth, screenHeight = ScreenHeight;
+    const int32_t opened = ScreenOpened;
+    const int8_t joystick = JoystickPresent;
+    SetStartValues();
+    DesktopWidth = desktopWidth;
+    DesktopHeight = desktopHeight;
+    ScreenWidth = screenWidth;
+    ScreenHeight = screenHeight;
+    ScreenOpened = opened;
+    JoystickPresent = joystick;
+    ReadConfiguration();
+    ReadSystemTexts();
+    ReadWorld();
+    RequestedLevel = g_LevelToShow;
+}
+
+// Start-up with a watch: the screen opens before anything of the world is read, so that
+// an error in the configuration is shown in it and the author can fix the file.
+static void StartUpWatched() {
+    FAULT_MARK();
+    StartPlatform();
+    SetStartValues();
+    InitDevices();
+    OpenWorldScreen();
+    g_LevelToShow = RequestedLevel;
+    RunUntilHalt(RestartWorld);
+    PfKeyboardRead();
+}
+
+// Halted, the world's tables are only partly set, so nothing of it runs or is drawn: the
+// last picture stays, with the message over it, until a saved file lets it start again.
+static void HaltedPass() {
+    FAULT_MARK();
+    PfKeyboardRead();
+    PfMouseRead();
+    if (PfKeyReleased(KeyF12)) TakeScreenshot();
+    Pf2DBegin();
+    DrawWatchMessages();
+    Pf2DEnd();
+    PfFlip(FlipSync);
+    PfSleep(20);
+    if (TakeWorldEdits() != WorldEdit::None) RunUntilHalt(RestartWorld);
 }
 
 static void PassBody() {
     FAULT_MARK();
+    if (WorldHalted()) {
+        HaltedPass();
+        return;
+    }
     ReadInput();
     RunFrameNode();
-    // An author's saved edit of the level shown (--watch) loads it again, as a level step does.
-    if (CurrentLevel != RequestedLevel || ApplyWorldEdits()) LoadLevel();
+    // An author's saved edits (--watch) are shown as a level step shows a level: the
+    // world's files read again as far as the edit reaches, then the level loaded again.
+    const WorldEdit edit = TakeWorldEdits();
+    if (edit == WorldEdit::Configuration) {
+        if (CurrentLevel != NoLevelShown) g_LevelToShow = CurrentLevel;
+        if (!RunUntilHalt(RestartWorld)) return;
+    } else if (edit == WorldEdit::Content) {
+        StartProblemList(ProblemList::World);
+        RereadCatalogues();
+    }
+    if (CurrentLevel != RequestedLevel || edit != WorldEdit::None) {
+        StartProblemList(ProblemList::Level);
+        LoadLevel();
+    }
 }
 
 bool MainLoopPass() {
@@ -67,7 +175,11 @@ void ShutDown() {
 }
 
 int TessaraMain() {
-    StartUp();
+    if (LiveReloadWatching()) {
+        StartUpWatched();
+    } else {
+        StartUp();
+    }
     if (ScreenOpened != 0) {
         while (MainLoopPass()) {}
     }

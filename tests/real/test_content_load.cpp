@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "errors.h"
 #include "headless.h"
 #include "live_reload.h"
 #include "main_loop.h"
 #include "numbers.h"
+#include "pf_draw2d.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
@@ -350,6 +352,85 @@ TEST_F(ContentRun, WatchedLevelAndTypePicturesAreLoadedAgainWhenSaved) {
     LiveReloadStop();
     EXPECT_TRUE(recoloured) << std::hex << centre();
     EXPECT_EQ(LastObjectIndex, 1);
+}
+
+// With the world watched, an error that would end the program is shown over the last
+// picture instead and the world waits; saving the fixed file starts it again at the level
+// it showed. A level record naming no type is listed on screen until the level is fixed.
+TEST_F(ContentRun, WatchedWorldShowsErrorsOnScreenAndGoesOnOnceFixed) {
+    struct Ended {};
+    EndProgramOverride = [] { throw Ended{}; };
+    WriteConfig(Codecs(".png", ".ogg"));
+    const std::string config = ReadWholeFile(dir.path() + "CORE/ini.crc");
+    dir.write("GFX/GOOD.png", Png(dir, 10, 10, 0xDC, 0x1E, 0x1E));
+    dir.write("GFX/GOOD.dll", CrLfLines({"worldFTileTransparency", "255"}));
+    // With one type only, the screen for a world without data would write over the picture.
+    dir.write("GFX/PAD.png", Png(dir, 10, 10, 0x1E, 0x1E, 0xDC));
+    auto level = [&](const char* type) {
+        dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                        //
+                                                "T", "GOOD", "-", "20", "150", "10", "10", "0",  //
+                                                "T", type, "-", "60", "150", "10", "10", "0",    //
+                                                "ENGINETILEINFOEND"}));
+    };
+    level("GOOD");
+    Start();
+    ASSERT_TRUE(LiveReloadStart());
+    ASSERT_TRUE(MainLoopPass());
+    ASSERT_EQ(LastObjectIndex, 1);
+    // Where the message box starts (inside its frame) and where the first object shows.
+    const int32_t box = PfTextLineHeight() / 2 + 2;
+    const int32_t objectX = RoundToInt32(Objects[0].MapX + MatrixOffsetX) + 5;
+    const int32_t objectY = RoundToInt32(Objects[0].MapY + MatrixOffsetY) + 5;
+    auto screen = [&] {
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(PfReadPixels(0, 0, 640, 400, px));
+        return px;
+    };
+    auto passUntil = [&](auto done) {
+        for (int pass = 0; pass < 500; ++pass) {
+            if (!MainLoopPass()) return false;
+            if (done()) return true;
+            SDL_Delay(10);
+        }
+        return false;
+    };
+    ASSERT_TRUE(passUntil([] { return true; }));
+    ASSERT_EQ(Pixel(screen(), objectX, objectY), Red);
+    const uint32_t clear = Pixel(screen(), box, box);
+
+    try {
+        // MAXOBJECTS out of range ends the program without a watch.
+        std::string broken = config;
+        broken.replace(broken.find("MAXOBJECTS\r\n10"), 14, "MAXOBJECTS\r\n-5");
+        dir.write("CORE/ini.crc", broken);
+        ASSERT_TRUE(passUntil([] { return WorldHalted(); }));
+        for (int pass = 0; pass < 5; ++pass) ASSERT_TRUE(MainLoopPass());
+        std::vector<uint32_t> px = screen();
+        EXPECT_EQ(Pixel(px, box, box), 0x780000u) << "no message box";
+        EXPECT_EQ(Pixel(px, objectX, objectY), Red) << "the last picture is gone";
+
+        dir.write("CORE/ini.crc", config);
+        ASSERT_TRUE(passUntil([] { return !WorldHalted() && CurrentLevel == 1; }));
+        ASSERT_TRUE(MainLoopPass());
+        EXPECT_EQ(LastObjectIndex, 1);
+        px = screen();
+        EXPECT_EQ(Pixel(px, box, box), clear);
+        EXPECT_EQ(Pixel(px, objectX, objectY), Red);
+
+        // A typo in the level: the world runs on, the record is skipped and listed.
+        level("GOOOD");
+        ASSERT_TRUE(passUntil([&] { return Pixel(screen(), box, box) == 0x463200u; }));
+        EXPECT_EQ(LastObjectIndex, 0);
+        EXPECT_EQ(Pixel(screen(), objectX, objectY), Red);
+        level("GOOD");
+        ASSERT_TRUE(passUntil([&] { return LastObjectIndex == 1; }));
+        ASSERT_TRUE(MainLoopPass());
+        EXPECT_EQ(Pixel(screen(), box, box), clear);
+    } catch (const Ended&) {
+        ADD_FAILURE() << "the program ended";
+    }
+    LiveReloadStop();
+    EndProgramOverride = nullptr;
 }
 
 // Timers in fresh records start at 0, and the clock counts from the machine's start, so
