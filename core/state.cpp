@@ -14,6 +14,8 @@ std::vector<std::vector<GridCell>> Grid;
 std::vector<ObjectDescriptor> Descriptors;
 std::vector<LoadScreenItem> LoadScreenItems;
 std::vector<WorldObject> Objects;
+// Record 0 exists from the start, so FramesOf always has its zeros to give.
+std::vector<ObjectFrames> FrameTables(1);
 std::vector<ObjectSnapshot> Snapshots;
 
 std::string SYSTEMTEXT;
@@ -196,5 +198,15 @@ void SetStartValues() {
     Descriptors.assign(513, ObjectDescriptor{});
     LoadScreenItems.assign(LoadScreenItemCount, LoadScreenItem{});
     Objects.assign(2, WorldObject{});
+    FrameTables.assign(1, ObjectFrames{});
     Snapshots.assign(513, ObjectSnapshot{});
+}
+
+ObjectFrames& OwnFrames(WorldObject& o) {
+    if (FrameTables.empty()) FrameTables.emplace_back();
+    if (o.FramesSlot <= 0 || static_cast<size_t>(o.FramesSlot) >= FrameTables.size()) {
+        FrameTables.emplace_back();
+        o.FramesSlot = static_cast<int32_t>(FrameTables.size() - 1);
+    }
+    return FrameTables[static_cast<size_t>(o.FramesSlot)];
 }

@@ -12,8 +12,9 @@
 constexpr int32_t FrameSlots = 32;  // frame numbers 1..31; element 0 is never used
 
 // The frame tables of an animated object, per direction of view: the image, 3D sprite,
-// width and height of frame n in element n. They are read only when a frame changes, so
-// they live apart from the fields every update touches (see WorldObject::Frames).
+// width and height of frame n in element n. They are read only when a frame changes and
+// most objects have none, so they live in their own table (FrameTables), not in the
+// object's record.
 struct ObjectFrames {
     int32_t DefaultImages[FrameSlots] = {};
     int32_t RightImages[FrameSlots] = {};
@@ -38,13 +39,13 @@ struct ObjectFrames {
 };
 
 struct WorldObject {
-    std::string ObjectFile;
+    // Grouped by size, each group in its own order, so that no padding falls between
+    // fields: a level holds MAXOBJECTS + 1 of these records whether it fills them or not.
     int32_t CurrentSprite = 0;
     // The sprite made for the object when it was bound to its type: the object's own.
     // Animation puts frame sprites, which the frame tables own, in CurrentSprite; this
     // one is freed when a frame first takes its place, or at the next binding.
     int32_t BoundSprite = 0;
-    int8_t IsFullyInScreen = 0;
     int32_t AnimFrame = 0;
     int32_t AnimFramesDefault = 0;
     int32_t AnimFramesRight = 0;
@@ -53,61 +54,62 @@ struct WorldObject {
     int32_t AnimFramesDown = 0;
     int32_t MaxAnimFrames = 0;
     int32_t AnimLastStep = 0;
-    std::string animContainer;
     int32_t animTimer = 0;
-    int8_t animAutoPlay = 0;
     float MapX = 0.0f;
     float MapY = 0.0f;
-    int8_t worldFTileCollision = 0;
     float Width = 0.0f;
     float Height = 0.0f;
     float worldFTileRotate = 0.0f;
-    std::string worldFTileFollow;
     float worldFTileTransparency = 0.0f;
     int32_t TransparencyStart = 0;
     int32_t worldFTileTouchTransparency = 0;
     int32_t worldFTilePlayerID = 0;
-    int8_t worldFStretch = 0;
     float Angle = 0.0f;
     float worldFTileVELO = 0.0f;
     float VeloY = 0.0f;
     float VeloX = 0.0f;
-    int8_t IsActive = 0;
     int32_t worldFTileFollowObject = 0;
     float worldFTileMoveH = 0.0f;
     float worldFTileMoveV = 0.0f;
     int32_t worldFTileUseMoveLogic = 0;
-    int8_t worldFTileUseKeyboard = 0;
-    int8_t worldFTileUseJoyStick = 0;
     int32_t worldFTileTouchRotate = 0;
-    int8_t worldFTileTransport = 0;
     float worldFTileFadeIn = 0.0f;
     float worldFTileFadeInStep = 0.0f;
     float worldFTileFlire = 0.0f;
-    std::string worldFTileIDString;
-    std::string useWeapon;
-    std::string postEFFECT;
-    int8_t CanMoveH = 0;
-    int8_t CanMoveV = 0;
-    int8_t worldFTileRandomMove = 0;
     int32_t worldFTileLifeTime = 0;
     int32_t worldFTileTimerMS = 0;
     int32_t LifeTimeStamp = 0;
-    int8_t worldFTileHideOnStart = 0;
-    int8_t HasLiveShot = 0;
     int32_t OwnerIndex = 0;
-    int8_t AI = 0;
     int32_t worldFTileIsMirror = 0;
-    std::string worldFTileMirrorAt;
-    std::string worldFTileSoundFile;
     int32_t SoundIndex = 0;
     int32_t worldFTileSoundDuration = 0;
     int32_t SoundStartTime = 0;
+    // The object's record in FrameTables; 0 while it has loaded no frame.
+    int32_t FramesSlot = 0;
+    int8_t IsFullyInScreen = 0;
+    int8_t animAutoPlay = 0;
+    int8_t worldFTileCollision = 0;
+    int8_t worldFStretch = 0;
+    int8_t IsActive = 0;
+    int8_t worldFTileUseKeyboard = 0;
+    int8_t worldFTileUseJoyStick = 0;
+    int8_t worldFTileTransport = 0;
+    int8_t CanMoveH = 0;
+    int8_t CanMoveV = 0;
+    int8_t worldFTileRandomMove = 0;
+    int8_t worldFTileHideOnStart = 0;
+    int8_t HasLiveShot = 0;
+    int8_t AI = 0;
     int8_t worldFTileSoundVolume = 0;
     int8_t IsInScreen = 0;
-    // Last, so that the fields above share a few cache lines: a pass over the table
-    // reads them for every object, and the 2.5 KB of tables only when a frame steps.
-    ObjectFrames Frames;
+    std::string ObjectFile;
+    std::string animContainer;
+    std::string worldFTileFollow;
+    std::string worldFTileIDString;
+    std::string useWeapon;
+    std::string postEFFECT;
+    std::string worldFTileMirrorAt;
+    std::string worldFTileSoundFile;
 };
 
 // One object type's values, one field per descriptor key.
@@ -181,7 +183,7 @@ struct ObjectDescriptor {
 
 // Start values of one created object, used to reset pool objects of the same identity.
 struct ObjectSnapshot {
-    int8_t worldFTileCollision = 0;
+    // Grouped by size like WorldObject.
     int32_t Transparency = 0;
     float worldFTileRotate = 0.0f;
     float worldFTileVELO = 0.0f;
@@ -189,14 +191,15 @@ struct ObjectSnapshot {
     float VeloY = 0.0f;
     float worldFTileMoveV = 0.0f;
     float worldFTileMoveH = 0.0f;
-    int8_t IsActive = 0;
-    std::string useWeapon;
-    std::string worldFTileIDString;
     int32_t worldFTileLifeTime = 0;
     int32_t worldFTileTimerMS = 0;
     int32_t LifeTimeStamp = 0;
-    std::string worldFTileSoundFile;
     int32_t worldFTileSoundDuration = 0;
+    int8_t worldFTileCollision = 0;
+    int8_t IsActive = 0;
+    std::string useWeapon;
+    std::string worldFTileIDString;
+    std::string worldFTileSoundFile;
 };
 
 struct GridCell {
@@ -222,8 +225,8 @@ constexpr int32_t SoundSlotCount = 256;
 constexpr int32_t MatrixSizeLimit = 256;
 constexpr int32_t GridCells = MatrixSizeLimit + 1;  // 0..256 in each direction
 constexpr int32_t LoadScreenItemCount = 33;
-// Upper limit accepted for MAXOBJECTS: every object table holds MAXOBJECTS + 1 records
-// of a few kilobytes each, so this keeps the tables within a few gigabytes at most.
+// Upper limit accepted for MAXOBJECTS: every object table holds MAXOBJECTS + 1 records,
+// some 600 bytes an object in all, so this keeps the tables under a gigabyte.
 constexpr int32_t MaxObjectsLimit = 1000000;
 
 // ---------------------------------------------------------------------------
@@ -298,6 +301,11 @@ extern std::vector<LoadScreenItem> LoadScreenItems;
 // content/level_load: the level and its objects. engine/world_frame sizes the object
 // tables at start-up; the simulation and the presentation pass change object records.
 extern std::vector<WorldObject> Objects;
+// The frame tables of the objects that loaded frames (content/animation_folders), one
+// record per such object, named by its FramesSlot. Record 0 holds only zeros and stands
+// for "no frames": it is never written. A slot stays with its object for every later
+// load, so no two objects share one; the table is emptied only with Objects.
+extern std::vector<ObjectFrames> FrameTables;
 extern std::vector<ObjectSnapshot> Snapshots;
 extern std::vector<int32_t> CollisionList;
 extern int32_t CurrentLevel;
@@ -360,6 +368,16 @@ inline bool ObjectInTable(int32_t i) { return i >= 0 && static_cast<size_t>(i) <
 // Whether a pass over the live objects (0 to LastObjectIndex) reaches i: a last index
 // beyond the table never leads a loop past its end.
 inline bool LiveObjectIndex(int32_t i) { return ObjectInTable(i) && i <= LastObjectIndex; }
+
+// The frame tables an animation step reads: record 0's zeros for an object without
+// frames, so such an object reads as one with zero-filled tables.
+inline const ObjectFrames& FramesOf(const WorldObject& o) {
+    const size_t slot = static_cast<size_t>(o.FramesSlot);
+    return slot < FrameTables.size() ? FrameTables[slot] : FrameTables[0];
+}
+// The object's own frame tables, for writing: an object without a slot gets a new record
+// of zeros at the end of the table. The reference lasts until the next slot is given.
+ObjectFrames& OwnFrames(WorldObject& o);
 
 // The start-value block: every global above gets its start value, the desktop is
 // queried, CorePath and the two log paths are formed, and every table is created at

@@ -57,14 +57,14 @@ void StartUp() {
 // from its configuration. Handles are never reused, so one held twice is freed once.
 static void ReleaseWorld() {
     FAULT_MARK();
-    for (WorldObject& o : Objects) {
-        for (int32_t* images : {o.Frames.DefaultImages, o.Frames.RightImages, o.Frames.LeftImages, o.Frames.UpImages,
-                                o.Frames.DownImages}) {
+    for (const ObjectFrames& f : FrameTables) {
+        for (const int32_t* images : {f.DefaultImages, f.RightImages, f.LeftImages, f.UpImages, f.DownImages}) {
             for (int32_t n = 0; n < FrameSlots; ++n)
                 if (PfImageValid(images[n])) PfImageFree(images[n]);
         }
-        if (PfSoundValid(o.SoundIndex)) PfSoundFree(o.SoundIndex);
     }
+    for (const WorldObject& o : Objects)
+        if (PfSoundValid(o.SoundIndex)) PfSoundFree(o.SoundIndex);
     for (const int32_t image : TypeSprites)
         if (PfImageValid(image)) PfImageFree(image);
     for (const LoadScreenItem& item : LoadScreenItems)

@@ -103,11 +103,12 @@ void StepHorizontalAnimation(int32_t i) {
     if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
+    const ObjectFrames& f = FramesOf(o);
     const int32_t d = RoundToInt32(o.worldFTileMoveH);
     if (d == 1) {
-        StepFrame(o, o.AnimFramesRight, o.Frames.RightSprites, o.Frames.RightWidths, o.Frames.RightHeights);
+        StepFrame(o, o.AnimFramesRight, f.RightSprites, f.RightWidths, f.RightHeights);
     } else if (d == -1) {
-        StepFrame(o, o.AnimFramesLeft, o.Frames.LeftSprites, o.Frames.LeftWidths, o.Frames.LeftHeights);
+        StepFrame(o, o.AnimFramesLeft, f.LeftSprites, f.LeftWidths, f.LeftHeights);
     }
     BroadPhaseNoteChange(i);
 }
@@ -117,11 +118,12 @@ void StepVerticalAnimation(int32_t i) {
     if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
+    const ObjectFrames& f = FramesOf(o);
     const int32_t d = RoundToInt32(o.worldFTileMoveV);
     if (d == 1) {
-        StepFrame(o, o.AnimFramesDown, o.Frames.DownSprites, o.Frames.DownWidths, o.Frames.DownHeights);
+        StepFrame(o, o.AnimFramesDown, f.DownSprites, f.DownWidths, f.DownHeights);
     } else if (d == -1) {
-        StepFrame(o, o.AnimFramesUp, o.Frames.UpSprites, o.Frames.UpWidths, o.Frames.UpHeights);
+        StepFrame(o, o.AnimFramesUp, f.UpSprites, f.UpWidths, f.UpHeights);
     }
     BroadPhaseNoteChange(i);
 }

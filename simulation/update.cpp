@@ -67,7 +67,8 @@ void StepDefaultAnimation(int32_t i) {
     if (!ObjectInTable(i)) return;
     WorldObject& o = Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
-    StepFrame(o, o.AnimFramesDefault, o.Frames.DefaultSprites, o.Frames.DefaultWidths, o.Frames.DefaultHeights);
+    const ObjectFrames& f = FramesOf(o);
+    StepFrame(o, o.AnimFramesDefault, f.DefaultSprites, f.DefaultWidths, f.DefaultHeights);
     BroadPhaseNoteChange(i);
 }
 

@@ -416,7 +416,7 @@ void CheckAnimations() {
             if (o.*d.count == 0) missing.push_back(d.name);
             found += o.*d.count > 0 ? 1 : 0;
             for (int32_t n = 1; n <= o.*d.count; ++n) {
-                const int32_t fw = (o.Frames.*d.widths)[n], fh = (o.Frames.*d.heights)[n];
+                const int32_t fw = (FramesOf(o).*d.widths)[n], fh = (FramesOf(o).*d.heights)[n];
                 if (fw == 0) continue;
                 const std::string frame = folder + std::to_string(n) + GFXCODEC;
                 CheckWhiteAreas(frame);

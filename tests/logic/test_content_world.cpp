@@ -252,13 +252,15 @@ TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
     const int32_t image = PfImageLoad(dir.write("old.bmp", Bmp(4, 4)));
     const int32_t oldDefault2 = PfSpriteCreate(image);
     const int32_t oldUp20 = PfSpriteCreate(image);
-    o.Frames.DefaultSprites[2] = oldDefault2;
-    o.Frames.UpSprites[20] = oldUp20;
+    OwnFrames(o).DefaultSprites[2] = oldDefault2;
+    OwnFrames(o).UpSprites[20] = oldUp20;
+    const int32_t slot = o.FramesSlot;
     o.AnimFramesUp = 20;
     o.AnimFramesRight = 4;
     PfDoubleSetClock(1234);
 
     LoadBugLevel();
+    EXPECT_EQ(o.FramesSlot, slot) << "the object's own record is loaded again";
     EXPECT_EQ(o.MaxAnimFrames, 10);
     EXPECT_EQ(o.AnimFrame, 1);
     EXPECT_EQ(o.AnimLastStep, 1234);
@@ -267,26 +269,26 @@ TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
     EXPECT_EQ(o.AnimFramesRight, 0);
     EXPECT_EQ(o.AnimFramesUp, 0);
     EXPECT_EQ(o.AnimFramesDown, 0);
-    EXPECT_TRUE(PfSpriteValid(o.Frames.DefaultSprites[1]));
-    EXPECT_TRUE(PfSpriteValid(o.Frames.DefaultSprites[3]));
-    EXPECT_EQ(o.Frames.DefaultWidths[3], 12);
-    EXPECT_EQ(o.Frames.DefaultHeights[3], 6);
-    EXPECT_EQ(PfDoubleSpriteState(o.Frames.DefaultSprites[3]).width, 12);
-    EXPECT_EQ(PfDoubleImageState(o.Frames.DefaultImages[3]).transparent, PfRgb(255, 255, 255));
+    EXPECT_TRUE(PfSpriteValid(FramesOf(o).DefaultSprites[1]));
+    EXPECT_TRUE(PfSpriteValid(FramesOf(o).DefaultSprites[3]));
+    EXPECT_EQ(FramesOf(o).DefaultWidths[3], 12);
+    EXPECT_EQ(FramesOf(o).DefaultHeights[3], 6);
+    EXPECT_EQ(PfDoubleSpriteState(FramesOf(o).DefaultSprites[3]).width, 12);
+    EXPECT_EQ(PfDoubleImageState(FramesOf(o).DefaultImages[3]).transparent, PfRgb(255, 255, 255));
     // Frames that did not load hold 0, never an earlier or freed handle.
     EXPECT_FALSE(PfSpriteValid(oldDefault2));
     EXPECT_FALSE(PfSpriteValid(oldUp20));
     for (int n = 1; n < FrameSlots; ++n) {
         if (n != 1 && n != 3) {
-            EXPECT_EQ(o.Frames.DefaultSprites[n], 0) << n;
+            EXPECT_EQ(FramesOf(o).DefaultSprites[n], 0) << n;
         }
         if (n != 2) {
-            EXPECT_EQ(o.Frames.LeftSprites[n], 0) << n;
+            EXPECT_EQ(FramesOf(o).LeftSprites[n], 0) << n;
         }
-        EXPECT_EQ(o.Frames.UpSprites[n], 0) << n;
-        EXPECT_EQ(o.Frames.RightImages[n], 0) << n;
+        EXPECT_EQ(FramesOf(o).UpSprites[n], 0) << n;
+        EXPECT_EQ(FramesOf(o).RightImages[n], 0) << n;
     }
-    EXPECT_EQ(o.Frames.DefaultImages[2], 0);
+    EXPECT_EQ(FramesOf(o).DefaultImages[2], 0);
 
     // Directions load left, right, up, down, default, frames 1 to 10 each.
     auto loads = PfDoubleCalls("ImageLoad");
@@ -299,6 +301,40 @@ TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
     EXPECT_EQ(animLoads[20], ANIMSYSTEM + "BUG\\UP\\1.bmp");
     EXPECT_EQ(animLoads[30], ANIMSYSTEM + "BUG\\DOWN\\1.bmp");
     EXPECT_EQ(animLoads[49], ANIMSYSTEM + "BUG\\DEFAULT\\10.bmp");
+}
+
+// Frame records belong to one object each, only objects with a frame get one, and
+// loading the level again reuses them instead of adding records.
+TEST_F(Animation, FrameRecordsAreOwnedOneObjectEach) {
+    Frame("DEFAULT", 1);
+    Type("BUG", {"animContainer", "BUG", "animTimer", "100"});
+    Type("HOLLOW", {"animContainer", "HOLLOW", "animTimer", "100"});  // no frame files at all
+    Type("STILL", {"animContainer", "NOPE"});
+    Level1({Group("BUG", "0", "0", "8", "8", "0"), Group("HOLLOW", "0", "0", "8", "8", "0"),
+            Group("BUG", "0", "0", "8", "8", "0"), Group("STILL", "0", "0", "8", "8", "0")});
+    BuildTypeCatalogue();
+    const auto zeros = [](const ObjectFrames& f) {
+        for (int n = 0; n < FrameSlots; ++n)
+            if (f.DefaultImages[n] != 0 || f.DefaultSprites[n] != 0 || f.DefaultWidths[n] != 0) return false;
+        return true;
+    };
+    for (int load = 0; load < 2; ++load) {
+        RequestedLevel = 1;
+        CurrentLevel = NoLevelShown;
+        LoadLevel();
+        ASSERT_EQ(LastObjectIndex, 3) << load;
+        EXPECT_NE(Objects[0].FramesSlot, 0) << load;
+        EXPECT_NE(Objects[2].FramesSlot, 0) << load;
+        EXPECT_NE(Objects[0].FramesSlot, Objects[2].FramesSlot) << load;
+        EXPECT_EQ(Objects[1].FramesSlot, 0) << load;
+        EXPECT_EQ(Objects[3].FramesSlot, 0) << load;
+        EXPECT_EQ(FrameTables.size(), 3u) << load;
+        EXPECT_TRUE(zeros(FrameTables[0])) << load;
+        EXPECT_TRUE(zeros(FramesOf(Objects[1]))) << load;
+        const int32_t first = FramesOf(Objects[0]).DefaultSprites[1], second = FramesOf(Objects[2]).DefaultSprites[1];
+        EXPECT_TRUE(PfSpriteValid(first) && PfSpriteValid(second)) << load;
+        EXPECT_NE(first, second) << load;
+    }
 }
 
 TEST_F(Animation, FrameLimitIsCappedToTheTables) {
@@ -324,9 +360,9 @@ TEST_F(Animation, FrameSizesAreScaledAndRoundedToEven) {
     ScaleX = 1.5f;
     ScaleY = 2.0f;
     LoadDirectionDefault(0);
-    EXPECT_EQ(Objects[0].Frames.DefaultWidths[1], 50);  // 49.5 to the even neighbour
-    EXPECT_EQ(Objects[0].Frames.DefaultHeights[1], 40);
-    EXPECT_EQ(PfDoubleSpriteState(Objects[0].Frames.DefaultSprites[1]).width, 50);
+    EXPECT_EQ(FramesOf(Objects[0]).DefaultWidths[1], 50);  // 49.5 to the even neighbour
+    EXPECT_EQ(FramesOf(Objects[0]).DefaultHeights[1], 40);
+    EXPECT_EQ(PfDoubleSpriteState(FramesOf(Objects[0]).DefaultSprites[1]).width, 50);
 }
 
 TEST_F(Animation, NoAnimationLeavesFrameFieldsUntouched) {
@@ -335,12 +371,12 @@ TEST_F(Animation, NoAnimationLeavesFrameFieldsUntouched) {
     Level1({Group("STILL", "0", "0", "8", "8", "0")});
     BuildTypeCatalogue();
     WorldObject& o = Objects[0];
-    o.Frames.DefaultSprites[1] = 4242;
+    OwnFrames(o).DefaultSprites[1] = 4242;
     o.AnimFramesDefault = 4;
     o.MaxAnimFrames = 17;
     RequestedLevel = 1;
     LoadLevel();
-    EXPECT_EQ(o.Frames.DefaultSprites[1], 4242);
+    EXPECT_EQ(FramesOf(o).DefaultSprites[1], 4242);
     EXPECT_EQ(o.AnimFramesDefault, 4);
     EXPECT_EQ(o.MaxAnimFrames, 17);
 }

@@ -123,12 +123,11 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.AnimFramesUp = 2;
             o.AnimFramesDown = pick(2) ? 2 : 0;
             for (int f = 1; f <= 3; ++f) {
-                o.Frames.RightSprites[f] = o.Frames.LeftSprites[f] = o.Frames.UpSprites[f] = frames[f - 1];
-                o.Frames.DownSprites[f] = f == 2 ? 0 : frames[f + 2];  // a missing and a freed frame
-                o.Frames.RightWidths[f] = o.Frames.LeftWidths[f] = o.Frames.UpWidths[f] = o.Frames.DownWidths[f] =
-                    8 * f;
-                o.Frames.RightHeights[f] = o.Frames.LeftHeights[f] = o.Frames.UpHeights[f] = o.Frames.DownHeights[f] =
-                    40 - 8 * f;
+                ObjectFrames& own = OwnFrames(o);
+                own.RightSprites[f] = own.LeftSprites[f] = own.UpSprites[f] = frames[f - 1];
+                own.DownSprites[f] = f == 2 ? 0 : frames[f + 2];  // a missing and a freed frame
+                own.RightWidths[f] = own.LeftWidths[f] = own.UpWidths[f] = own.DownWidths[f] = 8 * f;
+                own.RightHeights[f] = own.LeftHeights[f] = own.UpHeights[f] = own.DownHeights[f] = 40 - 8 * f;
             }
             break;
         case 7:
@@ -143,7 +142,7 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.worldFTileFollowObject = pick(2);
             o.worldFTileFollow = "LIGHTBLUE";
             break;
-        case 9:
+        case 9: {
             o.worldFTileIDString = "DEFAULTROTOR";
             o.worldFTileTouchRotate = 1;
             o.worldFTileRotate = 0.05f;
@@ -151,11 +150,13 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.animAutoPlay = 1;
             o.animTimer = 50;
             o.AnimFramesDefault = 2;
-            o.Frames.DefaultSprites[1] = frames[0];
-            o.Frames.DefaultSprites[2] = frames[4];
-            o.Frames.DefaultWidths[1] = o.Frames.DefaultHeights[1] = 20;
-            o.Frames.DefaultWidths[2] = o.Frames.DefaultHeights[2] = 60;
+            ObjectFrames& own = OwnFrames(o);
+            own.DefaultSprites[1] = frames[0];
+            own.DefaultSprites[2] = frames[4];
+            own.DefaultWidths[1] = own.DefaultHeights[1] = 20;
+            own.DefaultWidths[2] = own.DefaultHeights[2] = 60;
             break;
+        }
         case 10:
             o.worldFTileIDString = "HUNTER";
             mover = true;
@@ -201,7 +202,7 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             }
             break;
         }
-        case 17:  // a default animation that makes it 3000 pixels long every other step
+        case 17: {  // a default animation that makes it 3000 pixels long every other step
             o.worldFTileIDString = "GROWER";
             mover = true;
             o.worldFTileTouchTransparency = GrowerTouch;
@@ -209,16 +210,18 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.animAutoPlay = 1;
             o.animTimer = 16 * (1 + pick(3));
             o.AnimFramesDefault = 2;
-            o.Frames.DefaultSprites[1] = o.Frames.DefaultSprites[2] = frames[pick(5)];
-            o.Frames.DefaultWidths[1] = o.Frames.DefaultHeights[1] = 4;
+            ObjectFrames& own = OwnFrames(o);
+            own.DefaultSprites[1] = own.DefaultSprites[2] = frames[pick(5)];
+            own.DefaultWidths[1] = own.DefaultHeights[1] = 4;
             if (pick(2)) {
-                o.Frames.DefaultWidths[2] = 3000;
-                o.Frames.DefaultHeights[2] = 4;
+                own.DefaultWidths[2] = 3000;
+                own.DefaultHeights[2] = 4;
             } else {
-                o.Frames.DefaultWidths[2] = 4;
-                o.Frames.DefaultHeights[2] = 3000;
+                own.DefaultWidths[2] = 4;
+                own.DefaultHeights[2] = 3000;
             }
             break;
+        }
         case 18:  // movement logic whose second frame on each axis is 3000 pixels long
             o.worldFTileIDString = "STRETCHER";
             mover = true;
@@ -229,11 +232,11 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
             o.AnimFrame = 1;
             o.AnimFramesRight = o.AnimFramesLeft = o.AnimFramesUp = o.AnimFramesDown = 2;
             for (int f = 1; f <= 2; ++f) {
-                o.Frames.RightSprites[f] = o.Frames.LeftSprites[f] = o.Frames.UpSprites[f] = o.Frames.DownSprites[f] =
-                    frames[f];
-                o.Frames.RightWidths[f] = o.Frames.LeftWidths[f] = f == 2 ? 3000 : 4;
-                o.Frames.RightHeights[f] = o.Frames.LeftHeights[f] = o.Frames.UpWidths[f] = o.Frames.DownWidths[f] = 4;
-                o.Frames.UpHeights[f] = o.Frames.DownHeights[f] = f == 2 ? 3000 : 4;
+                ObjectFrames& own = OwnFrames(o);
+                own.RightSprites[f] = own.LeftSprites[f] = own.UpSprites[f] = own.DownSprites[f] = frames[f];
+                own.RightWidths[f] = own.LeftWidths[f] = f == 2 ? 3000 : 4;
+                own.RightHeights[f] = own.LeftHeights[f] = own.UpWidths[f] = own.DownWidths[f] = 4;
+                own.UpHeights[f] = own.DownHeights[f] = f == 2 ? 3000 : 4;
             }
             break;
         case 100:
@@ -334,6 +337,7 @@ void PresentAll() {
 
 struct RunResult {
     std::vector<WorldObject> objects;  // after the last frame, or after the pass it stopped at
+    std::vector<ObjectFrames> frames;  // the frame table then
     float offsetX = 0, offsetY = 0;
     int32_t nextDraw = 0;
     int64_t contacts = 0, shots = 0, hidden = 0, offScreen = 0;
@@ -388,6 +392,7 @@ RunResult RunWorld(const WorldConfig& config, int8_t broad, const std::function<
     }
     Paused = 0;
     result.objects = Objects;
+    result.frames = FrameTables;
     result.offsetX = MatrixOffsetX;
     result.offsetY = MatrixOffsetY;
     result.nextDraw = PfRandom(INT32_MAX);
@@ -402,20 +407,21 @@ bool SameBits(const T& a, const T& b) {
 
 // Every field of a record: the frame tables, which the simulation only reads, the
 // numbers it keeps, compared bit for bit, and the texts.
-#define SIM_FRAME_TABLES(X)                                                                                            \
-    X(Frames.DefaultImages)                                                                                            \
-    X(Frames.RightImages)                                                                                              \
-    X(Frames.LeftImages)                                                                                               \
-    X(Frames.UpImages)                                                                                                 \
-    X(Frames.DownImages) X(Frames.DefaultSprites) X(Frames.RightSprites) X(Frames.LeftSprites) X(Frames.UpSprites)     \
-        X(Frames.DownSprites) X(Frames.RightWidths) X(Frames.RightHeights) X(Frames.LeftWidths) X(Frames.LeftHeights)  \
-            X(Frames.UpWidths) X(Frames.UpHeights) X(Frames.DownWidths) X(Frames.DownHeights) X(Frames.DefaultHeights) \
-                X(Frames.DefaultWidths)
+#define SIM_FRAME_TABLES(X)                                                                                     \
+    X(DefaultImages)                                                                                            \
+    X(RightImages)                                                                                              \
+    X(LeftImages)                                                                                               \
+    X(UpImages)                                                                                                 \
+    X(DownImages)                                                                                               \
+    X(DefaultSprites) X(RightSprites) X(LeftSprites) X(UpSprites) X(DownSprites) X(RightWidths) X(RightHeights) \
+        X(LeftWidths) X(LeftHeights) X(UpWidths) X(UpHeights) X(DownWidths) X(DownHeights) X(DefaultHeights)    \
+            X(DefaultWidths)
 #define SIM_NUMBERS(X)                                                                                                 \
     X(CurrentSprite)                                                                                                   \
-    X(BoundSprite) X(IsFullyInScreen) X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft)           \
-        X(AnimFramesUp) X(AnimFramesDown) X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX)        \
-            X(MapY) X(worldFTileCollision) X(Width) X(Height) X(worldFTileRotate) X(worldFTileTransparency)            \
+    X(BoundSprite)                                                                                                     \
+    X(IsFullyInScreen) X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft) X(AnimFramesUp)          \
+        X(AnimFramesDown) X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX) X(MapY)                \
+            X(worldFTileCollision) X(Width) X(Height) X(worldFTileRotate) X(worldFTileTransparency)                    \
                 X(TransparencyStart) X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch) X(Angle)    \
                     X(worldFTileVELO) X(VeloY) X(VeloX) X(IsActive) X(worldFTileFollowObject) X(worldFTileMoveH)       \
                         X(worldFTileMoveV) X(worldFTileUseMoveLogic) X(worldFTileUseKeyboard) X(worldFTileUseJoyStick) \
@@ -424,21 +430,33 @@ bool SameBits(const T& a, const T& b) {
                                     X(worldFTileRandomMove) X(worldFTileLifeTime) X(worldFTileTimerMS)                 \
                                         X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot) X(OwnerIndex) X(AI)   \
                                             X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration)             \
-                                                X(SoundStartTime) X(worldFTileSoundVolume) X(IsInScreen)
+                                                X(SoundStartTime) X(worldFTileSoundVolume) X(IsInScreen) X(FramesSlot)
 #define SIM_TEXTS(X) \
     X(ObjectFile)    \
     X(animContainer) \
     X(worldFTileFollow) X(worldFTileIDString) X(useWeapon) X(postEFFECT) X(worldFTileMirrorAt) X(worldFTileSoundFile)
 
-std::string Differences(const WorldObject& a, const WorldObject& b) {
+// The object's record in a run's frame table; an empty one for an object without frames.
+const ObjectFrames& FramesIn(const RunResult& run, const WorldObject& o) {
+    static const ObjectFrames none{};
+    const size_t slot = static_cast<size_t>(o.FramesSlot);
+    return slot > 0 && slot < run.frames.size() ? run.frames[slot] : none;
+}
+
+std::string Differences(const RunResult& ra, const RunResult& rb, size_t i) {
+    const WorldObject &a = ra.objects[i], &b = rb.objects[i];
+    const ObjectFrames &fa = FramesIn(ra, a), &fb = FramesIn(rb, b);
     std::ostringstream out;
+#define SIM_FRAME_TABLE(f) \
+    if (!SameBits(fa.f, fb.f)) out << " " #f;
 #define SIM_NUMBER(f) \
     if (!SameBits(a.f, b.f)) out << " " #f;
 #define SIM_TEXT(f) \
     if (a.f != b.f) out << " " #f;
-    SIM_FRAME_TABLES(SIM_NUMBER)
+    SIM_FRAME_TABLES(SIM_FRAME_TABLE)
     SIM_NUMBERS(SIM_NUMBER)
     SIM_TEXTS(SIM_TEXT)
+#undef SIM_FRAME_TABLE
 #undef SIM_NUMBER
 #undef SIM_TEXT
     return out.str();
@@ -521,7 +539,7 @@ RunResult RunBothAndCompare(const WorldConfig& config) {
             out << "\n  the view differs";
         int shown = 0;
         for (size_t i = 0; i < plainThen.objects.size() && shown < 5; ++i) {
-            const std::string diff = Differences(plainThen.objects[i], broad.objects[i]);
+            const std::string diff = Differences(plainThen, broad, i);
             if (!diff.empty()) {
                 out << "\n  object " << i << " (" << plainThen.objects[i].worldFTileIDString << ") differs in" << diff;
                 ++shown;
@@ -536,7 +554,7 @@ RunResult RunBothAndCompare(const WorldConfig& config) {
     EXPECT_TRUE(SameBits(plain.offsetX, broad.offsetX) && SameBits(plain.offsetY, broad.offsetY));
     int differing = 0;
     for (size_t i = 0; i < plain.objects.size(); ++i) {
-        const std::string diff = Differences(plain.objects[i], broad.objects[i]);
+        const std::string diff = Differences(plain, broad, i);
         if (!diff.empty() && ++differing <= 5)
             ADD_FAILURE() << "seed " << config.seed << ": object " << i << " differs at the end in" << diff;
     }

@@ -98,14 +98,14 @@ struct SimDirectionalAnimation : ::testing::Test {
         o.AnimFramesUp = 2;
         o.AnimFramesDown = 1;
         S.Reset();
+        ObjectFrames& frames = OwnFrames(o);
         for (int f = 1; f <= 3; ++f) {
-            o.Frames.RightSprites[f] = S(20 + f);
-            o.Frames.LeftSprites[f] = S(30 + f);
-            o.Frames.UpSprites[f] = S(40 + f);
-            o.Frames.DownSprites[f] = S(50 + f);
-            o.Frames.RightWidths[f] = o.Frames.LeftWidths[f] = o.Frames.UpWidths[f] = o.Frames.DownWidths[f] = 7 * f;
-            o.Frames.RightHeights[f] = o.Frames.LeftHeights[f] = o.Frames.UpHeights[f] = o.Frames.DownHeights[f] =
-                9 * f;
+            frames.RightSprites[f] = S(20 + f);
+            frames.LeftSprites[f] = S(30 + f);
+            frames.UpSprites[f] = S(40 + f);
+            frames.DownSprites[f] = S(50 + f);
+            frames.RightWidths[f] = frames.LeftWidths[f] = frames.UpWidths[f] = frames.DownWidths[f] = 7 * f;
+            frames.RightHeights[f] = frames.LeftHeights[f] = frames.UpHeights[f] = frames.DownHeights[f] = 9 * f;
         }
         PfDoubleSetClock(100);
     }

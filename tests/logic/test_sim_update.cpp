@@ -70,10 +70,11 @@ struct SimAnimation : ::testing::Test {
         o.AnimFramesDefault = 3;
         S.Reset();
         o.CurrentSprite = S(11);
+        ObjectFrames& frames = OwnFrames(o);
         for (int f = 1; f <= 3; ++f) {
-            o.Frames.DefaultSprites[f] = S(10 + f);
-            o.Frames.DefaultWidths[f] = 10 * f;
-            o.Frames.DefaultHeights[f] = 20 * f;
+            frames.DefaultSprites[f] = S(10 + f);
+            frames.DefaultWidths[f] = 10 * f;
+            frames.DefaultHeights[f] = 20 * f;
         }
     }
     WorldObject& o() { return Objects[0]; }
@@ -155,8 +156,8 @@ TEST_F(SimAnimation, AnimationThatCannotStepKeepsFrameSpriteAndSize) {
         o().AnimFrame = c.frame;
         o().animAutoPlay = static_cast<int8_t>(c.autoPlay);
         o().animContainer = c.container;
-        if (c.missingSprite) o().Frames.DefaultSprites[c.missingSprite] = 0;
-        if (c.freedSprite) PfSpriteFree(o().Frames.DefaultSprites[c.freedSprite]);
+        if (c.missingSprite) OwnFrames(o()).DefaultSprites[c.missingSprite] = 0;
+        if (c.freedSprite) PfSpriteFree(FramesOf(o()).DefaultSprites[c.freedSprite]);
         o().Width = 5;
         o().Height = 6;
         PfDoubleSetClock(1000);

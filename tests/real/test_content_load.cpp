@@ -164,9 +164,9 @@ TEST_F(ContentRun, LevelObjectsAppearWhereTheLevelPlacesThemScaled) {
     EXPECT_EQ(AreaWidth, 20.0f);
     // BLUE's animation: frames 1 and 3, sized at twice the frame images.
     EXPECT_EQ(Objects[1].AnimFramesDefault, 3);
-    EXPECT_EQ(Objects[1].Frames.DefaultSprites[2], 0);
-    EXPECT_EQ(Objects[1].Frames.DefaultWidths[3], 14);
-    EXPECT_EQ(Objects[1].Frames.DefaultHeights[3], 18);
+    EXPECT_EQ(FramesOf(Objects[1]).DefaultSprites[2], 0);
+    EXPECT_EQ(FramesOf(Objects[1]).DefaultWidths[3], 14);
+    EXPECT_EQ(FramesOf(Objects[1]).DefaultHeights[3], 18);
     // The level sound loops at volume 10; the loading music was stopped.
     EXPECT_NE(PfSoundValid(LevelSound), 0);
     EXPECT_NE(PfSoundPlaying(LevelSound), 0);
@@ -293,8 +293,8 @@ TEST_F(ContentRun, PipesAndOversizedImagesNeverStopTheLoad) {
     EXPECT_EQ(Objects[0].ObjectFile, "GOOD");
     EXPECT_EQ(Objects[0].SoundIndex, 0);
     EXPECT_EQ(Objects[0].AnimFramesDefault, 2);
-    EXPECT_EQ(Objects[0].Frames.DefaultSprites[1], 0);
-    EXPECT_NE(Objects[0].Frames.DefaultSprites[2], 0);
+    EXPECT_EQ(FramesOf(Objects[0]).DefaultSprites[1], 0);
+    EXPECT_NE(FramesOf(Objects[0]).DefaultSprites[2], 0);
     EXPECT_EQ(LevelSound, -1);
     const std::string log = ReadWholeFile(dir.path() + "CORE/warnings.log");
     EXPECT_NE(log.find("IMAGE TOO LARGE:GFX/HUGE.png is 20000x20000 pixels"), std::string::npos) << log;
