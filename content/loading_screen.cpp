@@ -27,6 +27,9 @@ int32_t PrepareLoadingScreen() {
 
 int32_t DrawLoadingFrame() {
     FAULT_MARK();
+    // Once the level holds an object stretched over the screen, the world stops clearing,
+    // and its first frame draws over this one: from then on the picture is kept.
+    PfSetPictureKept(ClearEachFrame == 0 ? 1 : 0);
     PfBeginScene();
     PfClear(0, 0, 0);
     if (LoadScreenItems.size() >= 2) {

@@ -7,15 +7,21 @@
 #include "pf_draw2d.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
+#include "screenshot.h"
 #include "state.h"
 #include "world_frame.h"
 
 void RunFrameNode() {
     FAULT_MARK();
+    // A world that clears every frame needs nothing of the last picture, so it may be
+    // drawn straight into the window. A watched world keeps it: a halt shows its message
+    // over the last picture.
+    PfSetPictureKept(ClearEachFrame == 0 || LiveReloadWatching() ? 1 : 0);
     PfBeginScene();
     WorldFrame();
     PfEndScene();
     OutputStage();
+    TakeRequestedScreenshot();
     PfFlip(FlipSync);
     if (MultitaskDelay > 0) PfSleep(MultitaskDelay);
 }

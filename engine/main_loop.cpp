@@ -122,10 +122,10 @@ static void HaltedPass() {
     FAULT_MARK();
     PfKeyboardRead();
     PfMouseRead();
-    if (PfKeyReleased(KeyF12)) TakeScreenshot();
     Pf2DBegin();
     DrawWatchMessages();
     Pf2DEnd();
+    if (PfKeyReleased(KeyF12)) TakeScreenshot();
     PfFlip(FlipSync);
     PfSleep(20);
     if (TakeWorldEdits() != WorldEdit::None) RunUntilHalt(RestartWorld);

@@ -30,9 +30,16 @@ int32_t PfScreenIsOpen();
 void PfBeginScene();
 void PfEndScene();
 void PfClear(int32_t r, int32_t g, int32_t b);
-// Shows the back buffer; sync 1 waits for the vertical blank. The back buffer keeps
-// its contents after the flip, so a frame that does not clear draws over the last one.
+// Shows the back buffer; sync 1 waits for the vertical blank. While the picture is kept
+// (below), the back buffer keeps its contents after the flip, so a frame that does not
+// clear draws over the last one.
 void PfFlip(int32_t sync);
+// Nonzero (as when the screen opens): the picture is kept from one flip to the next.
+// Zero: the frames that follow clear before they draw, so nothing of the last one is
+// needed after its flip, and the backend may draw them straight into the window, which
+// lets the rasteriser work on one frame while the next is prepared. Call between frames;
+// what is drawn looks the same either way.
+void PfSetPictureKept(int32_t kept);
 
 // Images, decoded through SDL2_image (PNG, JPEG, TIFF, TGA, BMP). Load returns 0 on failure.
 // Loading the same file twice shares the decoded pixels and the textures; each handle
@@ -72,6 +79,7 @@ void PfSetFiltering(int32_t bilinear);
 
 // Reads back the back buffer (what the next flip will show) as 0xAARRGGBB pixels,
 // row by row. For tests and the capture tool. Returns false without an open screen.
+// After a flip the back buffer holds the picture shown only while the picture is kept.
 bool PfReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint32_t>& out);
 // Writes the back buffer as a PNG file. Returns false on failure.
 bool PfSaveScreenPng(const std::string& path);

@@ -12,3 +12,7 @@ void PfClockSetManual(int32_t start);
 void PfClockAdvanceManual(int32_t milliseconds);
 // Back to the machine's clock.
 void PfClockSetReal();
+
+// Called by every flip once the frame is complete, just before it is shown: the place
+// to read a frame drawn straight into the window (see PfSetPictureKept). nullptr: none.
+void PfSetPresentHook(void (*hook)());

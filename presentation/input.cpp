@@ -81,7 +81,7 @@ int32_t HandleKeys() {
     if (PfKeyReleased(KeyP) && OverviewMode == 0) Paused = Toggled(Paused);
     if (JoystickPresent == 1 && PfJoyButton(JoyButtonPause) && OverviewMode == 0) Paused = Toggled(Paused);
     if (ModifiersHeld() && PfKeyReleased(KeyK)) DeactivatePlayers();
-    if (PfKeyReleased(KeyF12)) TakeScreenshot();
+    if (PfKeyReleased(KeyF12)) RequestScreenshot();
     return 0;
 }
 

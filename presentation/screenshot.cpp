@@ -1,5 +1,5 @@
 #define FAULT_MODULE "gui"
-// Screenshots touch nothing of the world: no global is written, so a run with and
+// Screenshots touch nothing of the world: no global of it is written, so a run with and
 // without them behaves the same.
 #include "screenshot.h"
 
@@ -26,4 +26,14 @@ std::string TakeScreenshot() {
         path = std::string(stamp) + "-" + std::to_string(n) + ".png";
     }
     return PfSaveScreenPng(PfResolvePath(path)) ? path : std::string();
+}
+
+static bool g_ScreenshotAsked = false;  // written here only
+
+void RequestScreenshot() { g_ScreenshotAsked = true; }
+
+std::string TakeRequestedScreenshot() {
+    if (!g_ScreenshotAsked) return std::string();
+    g_ScreenshotAsked = false;
+    return TakeScreenshot();
 }

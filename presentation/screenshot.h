@@ -2,6 +2,11 @@
 #pragma once
 #include <string>
 
-// Writes the back buffer (what the last flip showed) as a PNG into screenshots/ in the
-// world folder, named by local date and time. Returns the file written, "" on failure.
+// Writes the back buffer as a PNG into screenshots/ in the world folder, named by local
+// date and time. Returns the file written, "" on failure. Call once the frame is drawn
+// and before its flip: a frame drawn straight into the window is gone after it.
 std::string TakeScreenshot();
+// F12 asks for one; the frame node takes it once the frame is complete.
+void RequestScreenshot();
+// The asked-for screenshot, if any: the file written, "" when none was asked or it failed.
+std::string TakeRequestedScreenshot();

@@ -6,6 +6,7 @@
 // live platform handles at every level load.
 #define FAULT_MODULE "Main Module"
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,6 +318,30 @@ int32_t NextLevel(const std::vector<int32_t>& levels, int32_t current) {
 }
 
 // Resident memory now (not the peak getrusage keeps), or -1 where /proc is not there.
+// A frame drawn straight into the window is gone after its flip, so the picture of a
+// frame to be saved is read just before each flip; the last flip of the pass is the
+// one the frame shows.
+bool g_ShotWanted = false;
+std::vector<uint32_t> g_Shown;
+int32_t g_ShownWidth = 0, g_ShownHeight = 0;
+
+void ReadFrameBeforeFlip() {
+    if (!g_ShotWanted) return;
+    g_ShownWidth = static_cast<int32_t>(ScreenWidth);
+    g_ShownHeight = static_cast<int32_t>(ScreenHeight);
+    if (!PfReadPixels(0, 0, g_ShownWidth, g_ShownHeight, g_Shown)) g_Shown.clear();
+}
+
+bool SaveShownFrame(const std::string& path) {
+    if (g_Shown.empty()) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(g_Shown.data(), g_ShownWidth, g_ShownHeight, 32,
+                                                        g_ShownWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    const bool ok = s != nullptr && IMG_SavePNG(s, path.c_str()) == 0;
+    if (s) SDL_FreeSurface(s);
+    g_Shown.clear();
+    return ok;
+}
+
 long ResidentKb() {
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = -1;
@@ -363,6 +388,7 @@ int main(int argc, char** argv) {
     PfSetDesktopOverride(o.width, o.height);
     PfClockSetManual(1000);
     StartUp();
+    PfSetPresentHook(ReadFrameBeforeFlip);
     PfRandomSeed(o.seed);
 
     std::vector<int32_t> levels;
@@ -395,7 +421,9 @@ int main(int argc, char** argv) {
         // Asked before the pass so that the load comes at its end, within this frame.
         if (o.cycleEvery > 0 && frame % o.cycleEvery == 0) RequestedLevel = NextLevel(levels, CurrentLevel);
         const int32_t shownBefore = CurrentLevel;
+        g_ShotWanted = o.shots.count(frame) != 0;
         if (!MainLoopPass()) break;
+        g_ShotWanted = false;
         PfClockAdvanceManual(o.frameMs);
         // A load always sets CurrentLevel to a number other than the one it replaces.
         if (report && CurrentLevel != shownBefore) {
@@ -407,7 +435,7 @@ int main(int argc, char** argv) {
         if (o.shots.count(frame)) {
             char name[64];
             std::snprintf(name, sizeof name, "/frame%05ld.png", frame);
-            if (!PfSaveScreenPng(out + name)) std::fprintf(stderr, "tessara-capture: could not write %s\n", name);
+            if (!SaveShownFrame(out + name)) std::fprintf(stderr, "tessara-capture: could not write %s\n", name);
         }
         if (o.dumps.count(frame)) {
             char name[64];

@@ -1,6 +1,7 @@
 // The recording double: every platform service the engine draws, plays and reads with,
 // kept as plain tables so logic tests can script the inputs and inspect the outputs.
 #include "pf_double.h"
+#include "pf_testhooks.h"
 
 #include "pf_draw2d.h"
 #include "pf_files.h"
@@ -279,6 +280,7 @@ int32_t PfOpenScreen(int32_t width, int32_t height, int32_t depth, const std::st
         s.height = height;
         s.depth = depth;
         s.title = title;
+        s.pictureKept = true;
     }
     return ok;
 }
@@ -305,7 +307,15 @@ void PfEndScene() {
 
 void PfClear(int32_t r, int32_t g, int32_t b) { RecordColour("Clear", r, g, b, 0, 0, PfRgb(r, g, b)); }
 
+void PfSetPictureKept(int32_t kept) {
+    if (g_Double.screen.open) g_Double.screen.pictureKept = kept != 0;
+}
+
+static void (*g_DoublePresentHook)() = nullptr;
+void PfSetPresentHook(void (*hook)()) { g_DoublePresentHook = hook; }
+
 void PfFlip(int32_t sync) {
+    if (g_DoublePresentHook) g_DoublePresentHook();
     Record("Flip", sync);
     if (sync) g_Double.clock = ClockAdd(g_Double.clock, g_Double.flipTime);
 }

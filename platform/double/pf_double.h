@@ -130,6 +130,7 @@ struct PfDoubleScreen {
     int32_t blendSource = 5, blendDestination = 6;
     int32_t filtering = 0;  // 0 nearest, 1 bilinear
     int32_t textTransparent = 0;
+    bool pictureKept = true;  // as PfSetPictureKept last set it; kept when the screen opens
 };
 PfDoubleImage PfDoubleImageState(int32_t image);
 PfDoubleSprite PfDoubleSpriteState(int32_t sprite);

@@ -6,6 +6,7 @@
 #include "pf_graphics.h"
 #include "pf_image_header.h"
 #include "pf_system.h"
+#include "pf_testhooks.h"
 #include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
@@ -60,6 +61,9 @@ struct SpriteRecord {
     int32_t height;
     double angle;      // degrees, accumulated by turns
     float corners[8];  // x, y of top-left, top-right, bottom-right, bottom-left
+    int32_t imageWidth;
+    int32_t imageHeight;
+    bool meetsTies;  // see MeetsTies
 };
 
 struct ScreenState {
@@ -69,6 +73,10 @@ struct ScreenState {
     int32_t width;
     int32_t height;
     int32_t vsync;  // what the renderer was last set to
+    // Drawing goes into backBuffer, copied to the window by each flip; otherwise
+    // straight into the window. A render target that the flip must sample makes the
+    // main thread wait for the rasteriser to finish every frame.
+    bool kept;
 };
 
 struct GraphicsState {
@@ -87,7 +95,8 @@ struct GraphicsState {
     uint64_t nextBlockId;
 };
 
-ScreenState g_Screen = {nullptr, nullptr, nullptr, 0, 0, -1};
+ScreenState g_Screen = {nullptr, nullptr, nullptr, 0, 0, -1, true};
+void (*g_PresentHook)() = nullptr;
 SDL_BlendMode ComposeBlend(SDL_BlendFactor source, SDL_BlendFactor destination);
 GraphicsState g_Gfx = {false,
                        false,
@@ -409,8 +418,12 @@ void ReleaseTexture(int32_t slot) {
     e = TextureEntry{};
 }
 
+// Sprites whose draws could come out differently straight in the window (MeetsTies).
+int32_t g_SpritesMeetingTies = 0;
+
 void DestroyAllSprites() {
     g_Sprites.clear();
+    g_SpritesMeetingTies = 0;
     for (auto& e : g_Textures) {
         if (e.texture) SDL_DestroyTexture(e.texture);
     }
@@ -427,10 +440,50 @@ void DestroyAllImages() {
     g_BlockByPath.clear();
 }
 
+// Whether scaling `texels` onto `pixels` samples some pixel centre exactly between two
+// texels: (k + 1/2) * texels / pixels is a whole number for some k exactly when the
+// reduced ratio's numerator is even.
+bool ScalingMeetsTies(float texels, float pixels) {
+    if (pixels != std::floor(pixels)) return true;
+    auto t = static_cast<int64_t>(texels), p = static_cast<int64_t>(std::fabs(pixels));
+    if (p == 0) return false;
+    int64_t a = t, b = p;
+    while (b != 0) a = std::exchange(b, a % b);
+    return (t / a) % 2 == 0;
+}
+
+// Drawing straight into the window and drawing into the back-buffer texture rasterise
+// upside down to each other, so they can differ only at exact ties: a pixel centre on
+// an edge of the quad, or a sample exactly between two texels. A quad at a free angle
+// practically never meets one; an upright one (or one a quarter turn from upright)
+// meets them on whole rows and columns when an edge is off the pixel grid or the texture
+// is scaled by a ratio with an even numerator.
+bool MeetsTies(const SpriteRecord& s) {
+    const float* c = s.corners;
+    const bool upright = c[0] == c[6] && c[2] == c[4] && c[1] == c[3] && c[5] == c[7];
+    const bool quarter = c[0] == c[2] && c[4] == c[6] && c[1] == c[7] && c[3] == c[5];
+    if (!upright && !quarter) return false;
+    for (size_t i = 0; i < 8; ++i)
+        if (c[i] != std::floor(c[i])) return true;
+    const float across = std::max(std::fabs(c[2] - c[0]), std::fabs(c[6] - c[0]));
+    const float down = std::max(std::fabs(c[7] - c[1]), std::fabs(c[3] - c[1]));
+    const auto w = static_cast<float>(s.imageWidth), h = static_cast<float>(s.imageHeight);
+    return upright ? ScalingMeetsTies(w, across) || ScalingMeetsTies(h, down)
+                   : ScalingMeetsTies(h, across) || ScalingMeetsTies(w, down);
+}
+
+// Keeps g_SpritesMeetingTies true after the sprite's corners changed.
+void RecountTies(SpriteRecord& s) {
+    const bool meets = MeetsTies(s);
+    if (meets != s.meetsTies) g_SpritesMeetingTies += meets ? 1 : -1;
+    s.meetsTies = meets;
+}
+
 void UprightCorners(SpriteRecord& s) {
     const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
     const float c[8] = {0, 0, w, 0, w, h, 0, h};
     std::memcpy(s.corners, c, sizeof c);
+    RecountTies(s);
 }
 
 // ---- screen -------------------------------------------------------------------
@@ -633,7 +686,7 @@ int32_t PfOpenScreen(int32_t width, int32_t height, int32_t /*depth*/, const std
         return 0;
     }
     SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
-    g_Screen = ScreenState{window, renderer, back, width, height, 1};
+    g_Screen = ScreenState{window, renderer, back, width, height, 1, true};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     // The engine draws its own mouse dot.
@@ -659,7 +712,7 @@ void PfCloseScreen() {
         SDL_DestroyRenderer(g_Screen.renderer);
         SDL_DestroyWindow(g_Screen.window);
     }
-    g_Screen = ScreenState{nullptr, nullptr, nullptr, 0, 0, -1};
+    g_Screen = ScreenState{nullptr, nullptr, nullptr, 0, 0, -1, true};
 }
 
 int32_t PfScreenIsOpen() { return ScreenOpen() ? 1 : 0; }
@@ -683,11 +736,41 @@ void PfFlip(int32_t sync) {
         SDL_RenderSetVSync(g_Screen.renderer, wanted);
         g_Screen.vsync = wanted;
     }
+    if (g_PresentHook) g_PresentHook();
+    if (!g_Screen.kept) {
+        SDL_RenderPresent(g_Screen.renderer);
+        return;
+    }
     SDL_SetRenderTarget(g_Screen.renderer, nullptr);
     SDL_RenderCopy(g_Screen.renderer, g_Screen.backBuffer, nullptr, nullptr);
     SDL_RenderPresent(g_Screen.renderer);
     SDL_SetRenderTarget(g_Screen.renderer, g_Screen.backBuffer);
 }
+
+// Drawing goes on in the back buffer from here, which first takes what the window holds
+// so far in this frame.
+void MoveDrawingToBackBuffer() {
+    PfSdlFlush2D();
+    std::vector<uint32_t> drawn(static_cast<size_t>(g_Screen.width) * static_cast<size_t>(g_Screen.height));
+    if (SDL_RenderReadPixels(g_Screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, drawn.data(), g_Screen.width * 4) ==
+        0)
+        SDL_UpdateTexture(g_Screen.backBuffer, nullptr, drawn.data(), g_Screen.width * 4);
+    SDL_SetRenderTarget(g_Screen.renderer, g_Screen.backBuffer);
+    g_Screen.kept = true;
+}
+
+void PfSetPictureKept(int32_t kept) {
+    if (!ScreenOpen()) return;
+    // Straight into the window only while every sprite draws there exactly as it would
+    // in the back buffer, so that both look the same to the last pixel.
+    const bool wanted = kept != 0 || g_SpritesMeetingTies > 0;
+    if (wanted == g_Screen.kept) return;
+    PfSdlFlush2D();
+    g_Screen.kept = wanted;
+    SDL_SetRenderTarget(g_Screen.renderer, g_Screen.kept ? g_Screen.backBuffer : nullptr);
+}
+
+void PfSetPresentHook(void (*hook)()) { g_PresentHook = hook; }
 
 // ---- images -------------------------------------------------------------------------
 
@@ -774,7 +857,7 @@ int32_t PfSpriteCreate(int32_t image) {
     const int32_t texture = AcquireTexture(it->second.block, it->second.key);
     if (texture < 0) return 0;
     const SDL_Surface* s = g_Blocks[it->second.block].surface;
-    SpriteRecord rec{image, texture, s->w, s->h, 0.0, {}};
+    SpriteRecord rec{image, texture, s->w, s->h, 0.0, {}, s->w, s->h, false};
     UprightCorners(rec);
     const int32_t handle = NewHandle(g_Gfx.nextSprite, g_Sprites);
     g_Sprites[handle] = rec;
@@ -787,6 +870,7 @@ void PfSpriteFree(int32_t sprite) {
     auto it = g_Sprites.find(sprite);
     if (it == g_Sprites.end()) return;
     const int32_t texture = it->second.texture;
+    if (it->second.meetsTies) --g_SpritesMeetingTies;
     g_Sprites.erase(it);
     ReleaseTexture(texture);
 }
@@ -814,6 +898,7 @@ void PfSpriteTurn(int32_t sprite, float degrees) {
         s.corners[2 * i] = static_cast<float>(cx + dx * c - dy * sn);
         s.corners[2 * i + 1] = static_cast<float>(cy + dx * sn + dy * c);
     }
+    RecountTies(s);
 }
 
 void PfSpriteSetCorners(int32_t sprite, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
@@ -822,6 +907,7 @@ void PfSpriteSetCorners(int32_t sprite, float x1, float y1, float x2, float y2, 
     if (it == g_Sprites.end()) return;
     const float c[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
     std::memcpy(it->second.corners, c, sizeof c);
+    RecountTies(it->second);
 }
 
 void PfSpriteDraw(int32_t sprite, int32_t x, int32_t y, int32_t opacity) {
@@ -851,6 +937,8 @@ void PfSpriteDraw(int32_t sprite, int32_t x, int32_t y, int32_t opacity) {
     }
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
 
+    // A sprite made in this frame may meet ties that the window would break otherwise.
+    if (!g_Screen.kept && s.meetsTies) MoveDrawingToBackBuffer();
     PfSdlFlush2D();
     if (tex.scale != g_Gfx.filtering) {
         // Changing the filter acts on the texture at once, also for draws still

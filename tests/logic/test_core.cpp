@@ -10,9 +10,12 @@
 #include "double/pf_double.h"
 #include "errors.h"
 #include "frame.h"
+#include "live_reload.h"
+#include "loading_screen.h"
 #include "main_loop.h"
 #include "numbers.h"
 #include "pf_files.h"
+#include "pf_graphics.h"
 #include "pf_system.h"
 #include "state.h"
 #include "test_support.h"
@@ -444,6 +447,33 @@ TEST_F(CoreFixture, FrameNodeFlipsThenSleepsTheDelay) {
     MultitaskDelay = 0;
     RunFrameNode();
     EXPECT_EQ(PfDoubleCount("Sleep"), 0u);
+}
+
+// Only a frame that the next one draws over needs the picture kept after its flip: a
+// world that clears every frame may be drawn straight into the window. A world with a
+// stretched object does not clear, so from the loading frame after that object on the
+// picture is kept; a watched world keeps it to show a halt over it.
+TEST_F(CoreFixture, PictureIsKeptOnlyWhereTheNextFrameDrawsOverIt) {
+    ASSERT_NE(PfOpenScreen(640, 400, 32, "t"), 0);
+    LastTypeIndex = 1;
+    auto kept = [] { return PfDoubleScreenState().pictureKept; };
+    ClearEachFrame = 1;
+    RunFrameNode();
+    EXPECT_FALSE(kept());
+    ClearEachFrame = 0;
+    DrawLoadingFrame();
+    EXPECT_TRUE(kept());
+    RunFrameNode();
+    EXPECT_TRUE(kept());
+    ClearEachFrame = 1;
+    DrawLoadingFrame();
+    EXPECT_FALSE(kept());
+    ASSERT_TRUE(LiveReloadStart());
+    RunFrameNode();
+    EXPECT_TRUE(kept());
+    LiveReloadStop();
+    RunFrameNode();
+    EXPECT_FALSE(kept());
 }
 
 }  // namespace

@@ -165,6 +165,49 @@ TEST_F(Graphics, BlendFactorsCombineSourceAndDestinationAsNumbered) {
     EXPECT_EQ(PixelAt(1, 1), Argb(255, 200, 50, 0));
 }
 
+// A frame that clears may be drawn straight into the window rather than the back buffer.
+// The two rasterise upside down to each other, so ties (a pixel centre sampling exactly
+// between two texels when 16 texels cover 20 pixels, an edge through pixel centres) could
+// be broken the other way; made in the middle of the frame or not, such sprites must look
+// the same to the last pixel either way.
+TEST_F(Graphics, PictureDrawnStraightIntoTheWindowMatchesTheBackBuffer) {
+    const std::string checks = WriteImage(dir, "checks.png", 16, 16, [](int x, int y) {
+        return (x + y) % 2 ? Argb(255, 250, 20, 20) : Argb(255, 20, 20, 250);
+    });
+    auto frame = [&](int32_t kept) {
+        PfSetPictureKept(kept);
+        PfBeginScene();
+        PfClear(0, 0, 0);
+        std::vector<int32_t> sprites;
+        auto draw = [&](int32_t w, int32_t h, int32_t x, int32_t y, float turn) {
+            sprites.push_back(Sprite(checks));
+            PfSpriteZoom(sprites.back(), w, h);
+            if (turn != 0.0f) PfSpriteTurn(sprites.back(), turn);
+            PfSpriteDraw(sprites.back(), x, y, 255);
+        };
+        draw(32, 32, 10, 10, 0.0f);    // twice the size: no ties
+        draw(20, 20, 60, 10, 0.0f);    // 16 onto 20: ties on whole rows and columns
+        draw(20, 24, 100, 10, 90.0f);  // the same a quarter turn round
+        draw(21, 21, 140, 10, 0.0f);   // odd size: no ties; then ties made mid-frame
+        PfSpriteSetCorners(sprites.back(), 0.5f, 0.5f, 20.5f, 0.5f, 20.5f, 20.5f, 0.5f, 20.5f);
+        PfSpriteDraw(sprites.back(), 180, 10, 255);
+        PfEndScene();
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(PfReadPixels(0, 0, kW, kH, px));
+        PfFlip(0);
+        for (int32_t sprite : sprites) PfSpriteFree(sprite);
+        return px;
+    };
+    const std::vector<uint32_t> kept = frame(1);
+    const std::vector<uint32_t> straight = frame(0);
+    ASSERT_EQ(kept.size(), straight.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != straight[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(kept[static_cast<size_t>(10 * kW + 10)] & 0xFFFFFFu, 0x1414FAu);  // something was drawn
+    PfSetPictureKept(1);
+}
+
 TEST_F(Graphics, TurnedSpriteAndFreeCorners) {
     // Left half red, right half blue.
     const int32_t sprite = Sprite(WriteImage(

@@ -7,6 +7,7 @@
 #include "pf_input.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "screenshot.h"
 #include "state.h"
 #include "test_support.h"
 
@@ -205,8 +206,13 @@ TEST_F(InputKeys, F12SavesTheScreenAsAPngBesideTheWorld) {
     std::vector<uint32_t> shown;
     ASSERT_TRUE(PfReadPixels(0, 0, 64, 40, shown));
 
-    Press(SDL_SCANCODE_F12);
-    Press(SDL_SCANCODE_F12);
+    // The key asks; the frame node takes the shot once its frame is drawn, before the flip.
+    EXPECT_EQ(TakeRequestedScreenshot(), "");
+    for (int shot = 0; shot < 2; ++shot) {
+        Press(SDL_SCANCODE_F12);
+        EXPECT_NE(TakeRequestedScreenshot(), "");
+    }
+    EXPECT_EQ(TakeRequestedScreenshot(), "");
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(world.path() + "screenshots"))
         files.push_back(e.path().filename().string());
