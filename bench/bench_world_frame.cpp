@@ -10,11 +10,11 @@
 //   SDL_VIDEODRIVER=offscreen timeout -s INT 21 /usr/libexec/installed-tests/SDL2/testsprite2
 //     --renderer opengl --geometry 1024x768 N /usr/libexec/installed-tests/SDL2/icon.bmp
 // (one command line). Under the offscreen driver a plain window's present does not
-// wait for the software rasteriser, so that figure counts submitted frames; the
-// engine draws into a back-buffer texture that each flip copies to the window, which
-// makes every frame's drawing actually happen. BM_PlainSdl below draws the same
-// sprites with plain SDL both ways (submitted only, and finished with glFinish) to
-// tell the two apart on the same machine.
+// wait for the software rasteriser, so that figure counts frames queued, not drawn. The
+// engine's flip lets one frame be drawn while the next is prepared and no more.
+// BM_PlainSdl below draws the same sprites with plain SDL three ways (queued only,
+// finished with glFinish, and with one frame in flight like the engine) to tell them
+// apart on the same machine; the last is the engine's fair peer.
 #include "frame.h"
 #include "headless.h"
 #include "pf_graphics.h"
@@ -24,6 +24,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -108,8 +109,11 @@ void BM_WorldFrame(benchmark::State& state) {
     ReleaseWorld();
 }
 // The same sprites drawn by plain SDL into a window of the same size, one texture per
-// type, SDL_RenderCopy in type order. Argument 2: 0 = present only (as testsprite2),
-// 1 = glFinish before the present, so the frame is really drawn.
+// type, SDL_RenderCopy in type order. Argument 2: 0 = present only (as testsprite2; under
+// the offscreen driver this counts frames queued, not drawn, and the queue grows without
+// end), 1 = glFinish before the present, so the frame is really drawn, 2 = pipelined with
+// one frame in flight: each present waits until the frame before it is drawn, as the
+// engine's flip does.
 void BM_PlainSdl(benchmark::State& state) {
     if (!OpenBenchScreen(kScreenW, kScreenH)) {
         state.SkipWithError("no screen (run with SDL_VIDEODRIVER=offscreen)");
@@ -119,7 +123,10 @@ void BM_PlainSdl(benchmark::State& state) {
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     using FinishFn = void (*)();
     const auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish"));
-    if (!renderer || !finish) {
+    const auto fence = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+    const auto wait = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+    const auto remove = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+    if (!renderer || !finish || !fence || !wait || !remove) {
         state.SkipWithError("no OpenGL renderer");
         if (window) SDL_DestroyWindow(window);
         return;
@@ -133,7 +140,9 @@ void BM_PlainSdl(benchmark::State& state) {
         SDL_FreeSurface(s);
     }
     const int32_t count = static_cast<int32_t>(state.range(0));
-    const bool finished = state.range(1) != 0;
+    const bool finished = state.range(1) == 1;
+    const bool oneInFlight = state.range(1) == 2;
+    GLsync last = nullptr;
     std::vector<SDL_Rect> places(static_cast<size_t>(count));
     PfRandomSeed(1);
     for (SDL_Rect& r : places) r = {PfRandom(kScreenW - kSide - 1), PfRandom(kScreenH - kSide - 1), kSide, kSide};
@@ -148,7 +157,16 @@ void BM_PlainSdl(benchmark::State& state) {
             finish();
         }
         SDL_RenderPresent(renderer);
+        if (oneInFlight) {
+            GLsync now = fence(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            if (last) {
+                wait(last, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+                remove(last);
+            }
+            last = now;
+        }
     }
+    if (last) remove(last);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(renderer);
@@ -157,7 +175,7 @@ void BM_PlainSdl(benchmark::State& state) {
 
 BENCHMARK(BM_WorldFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PlainSdl)
-    ->ArgsProduct({{1000, 5000, 20000}, {0, 1}})
+    ->ArgsProduct({{1000, 5000, 20000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

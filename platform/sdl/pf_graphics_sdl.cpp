@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <climits>
@@ -488,6 +489,47 @@ void UprightCorners(SpriteRecord& s) {
 
 // ---- screen -------------------------------------------------------------------
 
+// A frame drawn straight into the window is only queued for the rasteriser when its flip
+// returns. With no vertical blank to wait for (the offscreen driver, a display without
+// sync) a program that prepares frames faster than they are drawn would queue them, and
+// their memory, without end. So each such flip waits until the frame before it is drawn:
+// one frame is rasterised while the next is prepared, never more.
+struct FrameFences {
+    bool looked = false;  // for the functions, once per screen
+    PFNGLFENCESYNCPROC fence = nullptr;
+    PFNGLCLIENTWAITSYNCPROC wait = nullptr;
+    PFNGLDELETESYNCPROC remove = nullptr;
+    GLsync last = nullptr;  // the previous frame's
+};
+FrameFences g_Fences;
+
+void WaitForFrameBefore() {
+    FrameFences& f = g_Fences;
+    if (!f.looked) {
+        f.looked = true;
+        SDL_RendererInfo info;
+        // Only SDL's OpenGL renderer has a context of ours to ask.
+        if (SDL_GetRendererInfo(g_Screen.renderer, &info) == 0 && std::strcmp(info.name, "opengl") == 0) {
+            f.fence = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+            f.wait = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+            f.remove = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+        }
+    }
+    if (!f.fence || !f.wait || !f.remove) return;
+    GLsync now = f.fence(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (f.last) {
+        constexpr GLuint64 kOneSecond = 1000000000u;
+        f.wait(f.last, GL_SYNC_FLUSH_COMMANDS_BIT, kOneSecond);
+        f.remove(f.last);
+    }
+    f.last = now;
+}
+
+void ForgetFrameFences() {
+    if (g_Fences.last && g_Fences.remove && g_Screen.renderer) g_Fences.remove(g_Fences.last);
+    g_Fences = FrameFences{};
+}
+
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
     SDL_Renderer* r = SDL_CreateRenderer(
         window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -707,11 +749,13 @@ void PfCloseScreen() {
     // Textures belong to the renderer, so the sprites that draw with them go too.
     DestroyAllSprites();
     if (videoAlive) {
+        ForgetFrameFences();
         SDL_SetRenderTarget(g_Screen.renderer, nullptr);
         SDL_DestroyTexture(g_Screen.backBuffer);
         SDL_DestroyRenderer(g_Screen.renderer);
         SDL_DestroyWindow(g_Screen.window);
     }
+    g_Fences = FrameFences{};
     g_Screen = ScreenState{nullptr, nullptr, nullptr, 0, 0, -1, true};
 }
 
@@ -739,6 +783,7 @@ void PfFlip(int32_t sync) {
     if (g_PresentHook) g_PresentHook();
     if (!g_Screen.kept) {
         SDL_RenderPresent(g_Screen.renderer);
+        WaitForFrameBefore();
         return;
     }
     SDL_SetRenderTarget(g_Screen.renderer, nullptr);

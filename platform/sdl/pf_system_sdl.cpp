@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #ifdef TESSARA_KEEP_MODULES
 // Sanitizer builds only: graphics and sound drivers that SDL loads keep memory until the
@@ -97,6 +100,13 @@ bool PfSdlStartVideo() {
 }
 
 void PfSystemStart() {
+#if defined(__GLIBC__)
+    // The renderer allocates and frees buffers of megabytes every frame. By default the C
+    // library hands such blocks back to the system at once and maps them afresh, so every
+    // frame paid page faults and TLB flushes; keeping them costs no more than the peak.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
     // Video belongs to the screen, which also starts it when it opens; starting it
     // here gives the window events from the first pass. No display is no failure.
