@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Engine against plain SDL: frames per second of the whole frame node (BM_WorldFrame),
-# of the same sprites drawn by plain SDL (BM_PlainSdl, submitted only and finished with
-# glFinish) and of SDL's own testsprite2, at 1024 x 768 for 1,000, 5,000 and 20,000
+# of the same sprites drawn by plain SDL (BM_PlainSdl: queued only, finished with
+# glFinish, and with one frame in flight as the engine's flip allows) and of SDL's own
+# testsprite2, at 1024 x 768 for 1,000, 5,000 and 20,000
 # sprites, under the offscreen video driver. Each count runs its four measurements one
 # after the other, so a ratio compares figures taken seconds apart on the same load.
 #
@@ -135,6 +136,7 @@ for n in "${counts[@]}"; do
   engine=$(bench_fps "BM_WorldFrame/$n")
   piped=$(bench_fps "BM_PlainSdl/$n/0")
   finished=$(bench_fps "BM_PlainSdl/$n/1")
+  inflight=$(bench_fps "BM_PlainSdl/$n/2")
   if ((have_testsprite)); then
     ts=$(testsprite_fps "$n")
     read -r ts drain <<<"$ts"
@@ -142,21 +144,25 @@ for n in "${counts[@]}"; do
   else
     ts=n/a
   fi
-  rows+=("$n $engine $piped $finished $ts")
+  rows+=("$n $engine $piped $finished $inflight $ts")
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo
-printf '%8s %10s %12s %12s %12s %12s %12s\n' sprites engine plain-piped plain-finish testsprite2 eng/testspr eng/piped
+printf '%8s %9s %12s %12s %12s %12s %11s %11s %11s\n' sprites engine plain-queued plain-finish plain-1flight \
+  testsprite2 eng/1flight eng/queued eng/testspr
 for row in "${rows[@]}"; do
-  read -r n engine piped finished ts <<<"$row"
-  awk -v n="$n" -v e="$engine" -v p="$piped" -v f="$finished" -v t="$ts" 'BEGIN {
+  read -r n engine piped finished inflight ts <<<"$row"
+  awk -v n="$n" -v e="$engine" -v p="$piped" -v f="$finished" -v i="$inflight" -v t="$ts" 'BEGIN {
     ratio_t = (t == "n/a" || t + 0 == 0) ? "n/a" : sprintf("%.2f", e / t)
     ratio_p = (p + 0 == 0) ? "n/a" : sprintf("%.2f", e / p)
+    ratio_i = (i + 0 == 0) ? "n/a" : sprintf("%.2f", e / i)
     shown_t = (t == "n/a") ? "n/a" : sprintf("%.1f", t)
-    printf "%8d %10.1f %12.1f %12.1f %12s %12s %12s\n", n, e, p, f, shown_t, ratio_t, ratio_p
+    printf "%8d %9.1f %12.1f %12.1f %12.1f %12s %11s %11s %11s\n", n, e, p, f, i, shown_t, ratio_i, ratio_p, ratio_t
   }'
 done
+echo "plain-queued and testsprite2 count frames queued under the offscreen driver, not frames drawn;"
+echo "plain-1flight draws as the engine does (one frame rasterised while the next is prepared)."
 echo "fps at 1024x768, offscreen driver; load average (1/5/15 min) before: $load_before, after: $load_after; CPUs: $(nproc)"
 if ((have_testsprite)); then
   echo "testsprite2 ran ${ts_seconds} s per count and kept drawing after the interrupt for ($drains)"
