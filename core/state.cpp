@@ -5,6 +5,8 @@
 #include "pf_graphics.h"
 #include "pf_system.h"
 
+#include <unordered_map>
+
 std::vector<std::string> ErrorTexts;
 std::vector<int32_t> TypeSprites;
 std::vector<std::string> TypeNames;
@@ -209,4 +211,30 @@ ObjectFrames& OwnFrames(WorldObject& o) {
         o.FramesSlot = static_cast<int32_t>(FrameTables.size() - 1);
     }
     return FrameTables[static_cast<size_t>(o.FramesSlot)];
+}
+
+namespace {
+// The pool behind PooledName: every name once, index 0 the empty one. It only grows, by
+// the distinct names a world's types and levels use.
+struct NamePool {
+    std::vector<std::string> names{std::string()};
+    std::unordered_map<std::string, int32_t> index{{std::string(), 0}};
+};
+NamePool& Pool() {
+    static NamePool pool;
+    return pool;
+}
+}  // namespace
+
+PooledName::PooledName(const std::string& text) {
+    NamePool& pool = Pool();
+    auto [at, fresh] = pool.index.emplace(text, static_cast<int32_t>(pool.names.size()));
+    if (fresh) pool.names.push_back(text);
+    index = at->second;
+}
+
+const std::string& PooledName::str() const {
+    const NamePool& pool = Pool();
+    return index >= 0 && static_cast<size_t>(index) < pool.names.size() ? pool.names[static_cast<size_t>(index)]
+                                                                        : pool.names[0];
 }

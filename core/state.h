@@ -181,6 +181,21 @@ struct ObjectDescriptor {
     int8_t worldFTileSoundVolume = 0;
 };
 
+// A name kept once for the whole run and shared by every record that holds it: 4 bytes in
+// the record instead of a string's 32, for tables of one record per object. It reads and
+// compares as the string it holds.
+struct PooledName {
+    int32_t index = 0;  // into the pool; 0 holds ""
+    PooledName() = default;
+    PooledName(const std::string& text);  // NOLINT(google-explicit-constructor): set like a string
+    PooledName(const char* text) : PooledName(std::string(text)) {}  // NOLINT(google-explicit-constructor)
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }  // NOLINT(google-explicit-constructor)
+};
+inline bool operator==(const PooledName& a, const PooledName& b) { return a.index == b.index; }
+inline bool operator==(const PooledName& a, const std::string& b) { return a.str() == b; }
+inline bool operator==(const PooledName& a, const char* b) { return a.str() == b; }
+
 // Start values of one created object, used to reset pool objects of the same identity.
 struct ObjectSnapshot {
     // Grouped by size like WorldObject.
@@ -197,9 +212,9 @@ struct ObjectSnapshot {
     int32_t worldFTileSoundDuration = 0;
     int8_t worldFTileCollision = 0;
     int8_t IsActive = 0;
-    std::string useWeapon;
-    std::string worldFTileIDString;
-    std::string worldFTileSoundFile;
+    PooledName useWeapon;
+    PooledName worldFTileIDString;
+    PooledName worldFTileSoundFile;
 };
 
 struct GridCell {
