@@ -724,7 +724,6 @@ kbBBbkk..kkbBBBb
 
 def art_campfire():
     rng = random.Random(11)
-    logs = from_art(LOGS)
     frames = []
     for i in range(3):
         im = Image(16, 16)
@@ -745,9 +744,17 @@ def art_campfire():
                 im.set(x, y, c)
         # a spark above the flames, moving up frame by frame
         im.set(5 + i * 3, 3 - i, C("y"))
-        im.blit(logs, 0, 0)
         frames.append(im)
     return frames[0], {"DEFAULT": frames}
+
+
+def art_ember():
+    """The logs and their glow under the camp fire: they stay while the flames flicker."""
+    im = from_art(LOGS)
+    for x, y, c in ((5, 12, "r"), (6, 12, "O"), (7, 12, "y"), (8, 12, "O"), (9, 12, "r"), (10, 12, "r"),
+                    (4, 13, "r"), (7, 13, "r"), (8, 13, "r"), (11, 13, "r")):
+        im.set(x, y, C(c))
+    return im, None
 
 
 LANTERN = """
@@ -1439,6 +1446,7 @@ def build_types():
     add_type("TRANSVEGI", art_transvegi(), "TRANSVEGI", worldFTileCollision=1,
              worldFTileTouchTransparency=120, animTimer=280, animAutoPlay=1)
     add_type("DEFAULTROTOR", art_rotor(), "DEFAULTROTOR", worldFTileRotate=0.05, **solid)
+    add_type("EMBER", art_ember(), "EMBER")
     add_type("CAMPFIRE", art_campfire(), "CAMPFIRE", worldFTileCollision=1, worldFTileFlire=6,
              animTimer=110, animAutoPlay=1,
              worldFTileSoundFile="CRACKLE", worldFTileSoundDuration=1900, worldFTileSoundVolume=30)
@@ -1646,6 +1654,7 @@ def level_meadow():
     conveyor_loop(lv, 400, 224, 576, 320, 2)
     for x, y in ((40, 24), (100, 60), (36, 108), (200, -120), (420, -160)):
         lv.add("DEFAULTROTOR", x, y, 2)
+    lv.add("EMBER", 488, 272, 2)
     lv.add("CAMPFIRE", 488, 272, 2)
     lv.add("SIGN", 300, 60, 2)
     lv.add("MIRROR", 232, 104, 2)
@@ -1774,6 +1783,7 @@ def level_night():
              (600, 10)]
     for x, y in pines:
         lv.add("PINE", x, y, 2)
+    lv.add("EMBER", 312, 250, 2)
     lv.add("CAMPFIRE", 312, 250, 2)
     lv.add("OWL", 940, 70, 2)
     mushrooms = [(-520, 300), (-400, 60), (-240, 300), (-40, 60), (110, 300), (240, 100),
