@@ -22,6 +22,7 @@ const char* const kKeys =
     "  Left Alt, M, Left Ctrl               no frame delay until the next level load\n"
     "  F10                                  mirror copies off / on\n"
     "  F12                                  screenshot into screenshots/ in the world folder\n"
+    "                                       (a read-only world's into ~/Pictures)\n"
     "  M                                    overview of the whole level on / off\n"
     "  P                                    pause on / off\n"
     "  Space                                in the title level: go to level 0\n";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace {
@@ -239,6 +240,14 @@ bool PfMakeFolder(const std::string& folder) {
     const std::string path = PfResolvePath(folder);
     struct stat st;
     return mkdir(path.c_str(), 0755) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+std::string PfPicturesFolder() {
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    if (pictures && *pictures) return pictures;
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/Pictures";
+    return std::string();
 }
 
 std::vector<std::string> PfListFolder(const std::string& folder, const std::string& pattern) {

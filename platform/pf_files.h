@@ -30,6 +30,9 @@ std::string PfWorkingFolder();
 bool PfSetWorkingFolder(const std::string& folder);
 // Creates a folder (its parent must exist); true when it exists afterwards.
 bool PfMakeFolder(const std::string& folder);
+// The user's pictures folder: $XDG_PICTURES_DIR, else $HOME/Pictures; "" when neither
+// is set. It may not exist yet.
+std::string PfPicturesFolder();
 // Names (not paths) of the entries of a folder that match a pattern of "*" wildcards
 // and literal text, compared without regard to case, sorted by name byte by byte.
 std::vector<std::string> PfListFolder(const std::string& folder, const std::string& pattern);

@@ -9,23 +9,40 @@
 #include "pf_graphics.h"
 #include "pf_system.h"
 
-std::string TakeScreenshot() {
-    FAULT_MARK();
-    if (!PfScreenIsOpen() || !PfMakeFolder("screenshots")) return std::string();
+namespace {
+
+// The screen as a PNG in `folder`, made if missing; the file written, "" on failure.
+std::string ShotInto(const std::string& folder) {
+    if (!PfMakeFolder(folder)) return std::string();
     const PfDateTime t = PfLocalTime();
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "screenshots/%04d-%02d-%02d_%02d-%02d-%02d", static_cast<int>(t.year),
+    char name[64];
+    std::snprintf(name, sizeof name, "/%04d-%02d-%02d_%02d-%02d-%02d", static_cast<int>(t.year),
                   static_cast<int>(t.month), static_cast<int>(t.day), static_cast<int>(t.hour),
                   static_cast<int>(t.minute), static_cast<int>(t.second));
+    const std::string stamp = folder + name;
     // Several in one second are numbered; an existing file is never written over.
-    std::string path = std::string(stamp) + ".png";
+    std::string path = stamp + ".png";
     for (int n = 2; n < 1000; ++n) {
         const int32_t existing = PfFileOpenRead(path);
         if (existing == 0) break;
         PfFileClose(existing);
-        path = std::string(stamp) + "-" + std::to_string(n) + ".png";
+        path = stamp + "-" + std::to_string(n) + ".png";
     }
     return PfSaveScreenPng(PfResolvePath(path)) ? path : std::string();
+}
+
+}  // namespace
+
+std::string TakeScreenshot() {
+    FAULT_MARK();
+    if (!PfScreenIsOpen()) return std::string();
+    std::string path = ShotInto("screenshots");
+    // An installed world is read-only: its shots go to the user's pictures instead.
+    if (path.empty()) {
+        const std::string pictures = PfPicturesFolder();
+        if (!pictures.empty()) path = ShotInto(pictures);
+    }
+    return path;
 }
 
 static bool g_ScreenshotAsked = false;  // written here only

@@ -14,8 +14,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <regex>
@@ -282,6 +284,68 @@ TEST_F(InputKeys, MouseGivesTheGridAreaUnderTheCursorRoundedUp) {
         EXPECT_EQ(AreaX, c.areaX) << c.x;
         EXPECT_EQ(AreaY, c.areaY) << c.y;
     }
+}
+
+// A world that cannot keep screenshots/ (installed read-only; here also a file of that
+// name, which stops root too) sends F12's shot to $XDG_PICTURES_DIR, else to
+// $HOME/Pictures, made if missing, and is left as it was.
+TEST_F(InputKeys, F12InAReadOnlyWorldSavesToThePicturesFolder) {
+    TempDir world, home, xdg;
+    world.write("screenshots", "a file, not a folder");
+    ASSERT_EQ(chmod(world.path().c_str(), 0555), 0);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const std::string before = std::filesystem::current_path();
+    ASSERT_EQ(chdir(world.path().c_str()), 0);
+    ASSERT_TRUE(StartHeadlessScreen(32, 20));
+    PfBeginScene();
+    PfClear(200, 40, 90);
+    PfEndScene();
+
+    const std::string homeFolder = home.path().substr(0, home.path().size() - 1);
+    const struct {
+        std::string xdgPictures, home, folder;  // "" leaves the variable unset
+    } cases[] = {
+        {xdg.path() + "Shots", homeFolder, xdg.path() + "Shots"},
+        {"", homeFolder, homeFolder + "/Pictures"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.xdgPictures.empty())
+            unsetenv("XDG_PICTURES_DIR");
+        else
+            setenv("XDG_PICTURES_DIR", c.xdgPictures.c_str(), 1);
+        if (c.home.empty())
+            unsetenv("HOME");
+        else
+            setenv("HOME", c.home.c_str(), 1);
+        Press(SDL_SCANCODE_F12);
+        const std::string shot = TakeRequestedScreenshot();
+        if (c.folder.empty()) {
+            EXPECT_EQ(shot, "");
+            continue;
+        }
+        ASSERT_EQ(shot.substr(0, c.folder.size() + 1), c.folder + "/");
+        EXPECT_TRUE(
+            std::regex_match(shot.substr(c.folder.size() + 1), std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.png)")))
+            << shot;
+        SDL_Surface* s = IMG_Load(shot.c_str());
+        ASSERT_NE(s, nullptr) << shot;
+        EXPECT_EQ(s->w, 32);
+        EXPECT_EQ(s->h, 20);
+        SDL_FreeSurface(s);
+    }
+    StopHeadlessScreen();
+    unsetenv("XDG_PICTURES_DIR");
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    ASSERT_EQ(chmod(world.path().c_str(), 0755), 0);
+
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(world.path()))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"screenshots"});
+    EXPECT_EQ(ReadWholeFile(world.path() + "screenshots"), "a file, not a folder");
 }
 
 }  // namespace
