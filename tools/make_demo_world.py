@@ -1688,17 +1688,19 @@ def level_garden():
     lv = Level(1, "The conveyor garden")
     lv.add("MAPSTART", 0, 0, 0)
     lv.add("GROUND_GARDEN", 0, 0, 0)
-    # Outer hedge and two inner walls with gaps for the lanes and grass gates.
+    # Outer hedge along the edges of the design area, so no paving shows beyond it, and
+    # two inner walls with gaps for the lanes and grass gates.
     lv.wall_h(0, 640, 0, 1)
-    lv.wall_h(0, 640, 336, 1)
-    lv.wall_v(0, 16, 336, 1)
-    lv.wall_v(624, 16, 336, 1)
+    lv.wall_h(0, 640, 384, 1)
+    lv.wall_v(0, 16, 384, 1)
+    lv.wall_v(624, 16, 384, 1)
     for x in (200, 424):
         lv.wall_v(x, 16, 96, 1)
         lv.wall_v(x, 112, 176, 1)
         lv.wall_v(x, 208, 256, 1)
-        lv.wall_v(x, 272, 336, 1)
-    for x, y in ((80, 56), (120, 280), (520, 56), (560, 280), (300, 40), (300, 290)):
+        lv.wall_v(x, 272, 384, 1)
+    for x, y in ((80, 56), (120, 280), (520, 56), (560, 280), (300, 40), (300, 290), (96, 344), (528, 344),
+                 (312, 340)):
         lv.add("ROCK", x, y, 1)
     # Grass gates in the inner walls.
     for x in (200, 424):
