@@ -1576,6 +1576,17 @@ def screen_fence(lv, top, bottom, layer):
     lv.add("BORDER", 636, top, layer, 24, bottom - top)
 
 
+def shore(lv, cx, cy, rx, ry, layer, count):
+    """Invisible stones along the shore of a pond painted into the ground (the ellipse
+    of pond()), close enough that nothing as wide as a creature passes between them:
+    walkers stay on land and what swims or splashes stays in the water."""
+    for k in range(count):
+        a = 2 * math.pi * k / count
+        x = cx + (rx + 4) * math.cos(a)
+        y = cy + (ry + 4) * math.sin(a)
+        lv.add("BORDER", int(round(x - 6)), int(round(y - 6)), layer, 12, 12)
+
+
 def scatter(lv, types, count, box, layer, seed, keep_out=()):
     rng = random.Random(seed)
     x0, y0, x1, y1 = box
@@ -1636,6 +1647,9 @@ def level_meadow():
     # Rocks: stones round the fire, a rock garden in the east.
     lv.add("ROCK", 462, 276, 2)
     lv.add("ROCK", 514, 276, 2)
+    # The two ponds: water stops walkers.
+    shore(lv, 96, 270, 70, 44, 2, 26)
+    shore(lv, 760, 440, 90, 50, 2, 32)
     for x, y in ((700, 40), (736, 40), (780, 90), (820, 40), (860, 120), (700, 220), (760, 260),
                  (880, 240), (820, 320), (900, 360)):
         lv.add("BOULDER" if (x + y) % 3 else "ROCK", x, y, 2)
@@ -1664,7 +1678,7 @@ def level_meadow():
     lv.add("CRICKET", 840, 200, 2)
 
     # Creatures.
-    for x, y in ((120, 160), (480, 120), (608, 176), (-200, 200), (300, -100), (850, 450), (760, 170)):
+    for x, y in ((120, 160), (480, 120), (608, 176), (-200, 200), (300, -100), (884, 450), (760, 170)):
         lv.add("LIGHTBLUE", x, y, 3)
     for x, y in ((160, 132), (344, 300), (-180, -20), (-250, 380), (560, 500)):
         lv.add("BASEWANZE", x, y, 3)
@@ -1738,13 +1752,8 @@ def level_pond():
     lv.add("REFLECT", 196, 100, 1)
     scatter(lv, ["FLOWERS_Y", "FLOWERS_P", "FLOWERS_U", "TUFT"], 18, (10, 10, 620, 330), 1, 63,
             [(140, 80, 500, 305)])
-    # The shore: invisible walls that keep ducks in the water and the rest out.
-    lv.add("BORDER", 176, 96, 2, 288, 12)
-    lv.add("BORDER", 176, 276, 2, 288, 12)
-    lv.add("BORDER", 164, 108, 2, 12, 168)
-    lv.add("BORDER", 464, 108, 2, 12, 168)
-    for x, y in ((176, 108), (416, 108), (176, 248), (416, 248)):
-        lv.add("BORDER", x, y, 2, 48, 28)
+    # The shore: invisible stones that keep ducks in the water and the rest out.
+    shore(lv, 320, 190, 166, 102, 2, 60)
     screen_fence(lv, 0, 340, 2)
     for x, y in ((130, 120), (130, 136), (500, 240), (516, 240), (500, 256), (240, 300), (256, 300)):
         lv.add("TRANSVEGI", x, y, 2)

@@ -3,8 +3,10 @@
 from the per-frame dumps of the object table, that the world really does what it
 is built to show: creatures reverse, transports carry them, lanterns and fountains
 fire, fires flicker, followers turn after their leaders, the gnome walks with the
-view, and fired drops run out of life. It also checks that every level loads and
-that two captures with the same seed and keys come out byte for byte the same.
+view, fired drops run out of life, and in 3,000 frames of the meadow and the pond no
+walker (not even the gnome sent into it) stands in the water and no duck leaves it.
+It also checks that every level loads and that two captures with the same seed and
+keys come out byte for byte the same.
 
 usage: check_demo.py CAPTURE_TOOL WORLD_FOLDER WORK_FOLDER
 
@@ -59,7 +61,7 @@ MIN_SIGHTINGS = 3
 class Capture:
     """One run of the capture tool: which level it shows and the keys it presses."""
 
-    def __init__(self, name, level, walk=False, shot=None):
+    def __init__(self, name, level, walk=False, shot=None, level_frames=LEVEL_FRAMES):
         self.name, self.level, self.shot = name, level, shot
         self.keys = []  # (frame, keys, hold)
         # Space leaves the start screen; every Page Up combination steps one level on.
@@ -73,10 +75,10 @@ class Capture:
                 self.keys.append((frame, PAGE_UP, 1))
             frame += 2
         self.arrival = frame  # the level is shown from this frame on at the latest
-        self.frames = frame + LEVEL_FRAMES
+        self.frames = frame + level_frames
         self.held = {}  # frame -> arrow key held during that frame
         if walk:
-            for start, key, hold in ((50, "Right", 40), (110, "Down", 30), (160, "Left", 50)):
+            for start, key, hold in (WALK if walk is True else walk):
                 self.keys.append((frame + start, key, hold))
                 for f in range(frame + start, frame + start + hold):
                     self.held[f] = key
@@ -93,6 +95,10 @@ class Capture:
         return args
 
 
+WALK = ((50, "Right", 40), (110, "Down", 30), (160, "Left", 50))
+# Level 0's gnome sent down off the path and west across the pond, then back east.
+TO_THE_POND = ((18, "Down", 60), (88, "Left", 400), (498, "Down", 100), (608, "Right", 200))
+
 CAPTURES = [
     Capture("start screen", 1000),
     Capture("meadow", 0, walk=True),
@@ -100,6 +106,19 @@ CAPTURES = [
     Capture("pond", 2),
     Capture("night forest", 3, walk=True, shot=80),
 ]
+# Water stops walkers and keeps swimmers: the ponds painted into each level's ground
+# (centre and radii in the level file's coordinates) and where the level's map start was
+# placed, which turns dumped positions back into those coordinates.
+WATER_FRAMES = 3000
+PONDS = {0: ((-352, -240), [(96, 270, 70, 44), (760, 440, 90, 50)]),
+         2: ((0, 0), [(320, 190, 166, 102)])}
+WALKERS = CREATURES + ("HERO",)
+SWIMMERS = ("DUCK", "DUCKLING1", "DUCKLING2", "DUCKLING3")
+WATER_CAPTURES = [
+    Capture("meadow ponds", 0, walk=TO_THE_POND, level_frames=WATER_FRAMES),
+    Capture("pond, long", 2, level_frames=WATER_FRAMES),
+]
+
 # The capture run twice to show that a seed and a key script fix the whole run: the
 # forest, reached through three other levels, walked through with the view scrolling,
 # and shot while lantern light and flickering fireflies are added to the picture.
@@ -286,6 +305,31 @@ def analyse(cap, dumps, world, report):
     return problems
 
 
+def check_water(cap, dumps, report):
+    """No walker's centre in a pond, no swimmer's outside one, in any frame of the level."""
+    start, ponds = PONDS[cap.level]
+    def in_water(x, y):
+        return any(((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 < 1 for cx, cy, rx, ry in ponds)
+    frames = 0
+    with open(dumps) as f:
+        for line in f:
+            d = json.loads(line)
+            if d["CurrentLevel"] != cap.level:
+                continue
+            frames += 1
+            objects = d["objects"]
+            origin = next(o for o in objects if o["id"] == "MAPSTART")
+            dx, dy = start[0] - origin["MapX"], start[1] - origin["MapY"]
+            for o in objects:
+                if not o["IsActive"] or o["id"] not in WALKERS + SWIMMERS:
+                    continue
+                wet = in_water(o["MapX"] + dx + o["Width"] / 2, o["MapY"] + dy + o["Height"] / 2)
+                if wet != (o["id"] in SWIMMERS):
+                    report.fault(cap, d["frame"], "%s is %s" % (where(o), "in the water" if wet else "out of the water"))
+    print("%s: %d frames checked for water" % (cap.name, frames))
+    return [] if frames >= WATER_FRAMES else ["the level was shown for %d frames only" % frames]
+
+
 def run_capture(tool, world, cap, out):
     os.makedirs(out, exist_ok=True)
     started = time.monotonic()
@@ -335,6 +379,16 @@ def main(argv):
         dumps = os.path.join(out, "dumps.jsonl")
         if os.path.exists(dumps):
             run_problems += analyse(cap, dumps, world, report)
+        else:
+            run_problems.append("no dumps were written")
+        problems += ["%s: %s" % (cap.name, p) for p in run_problems]
+
+    for number, cap in enumerate(WATER_CAPTURES):
+        out = os.path.join(work, "water%d" % number)
+        run_problems = run_capture(tool, world, cap, out)
+        dumps = os.path.join(out, "dumps.jsonl")
+        if os.path.exists(dumps):
+            run_problems += check_water(cap, dumps, report)
         else:
             run_problems.append("no dumps were written")
         problems += ["%s: %s" % (cap.name, p) for p in run_problems]
