@@ -1323,13 +1323,15 @@ def bg_title():
     return im
 
 
-def bg_night():
-    """Level 3's backdrop, stretched to the screen: dark ground under a night sky,
-    with faint patches so that it does not look flat."""
-    w, h = 320, 200
+def ground_night():
+    """Level 3's forest floor, dark ground with faint patches so that it does not look
+    flat. It covers the whole strip the level is walked in and a little more, and it
+    scrolls with the trees. The picture starts 680 design pixels left of and 40 above
+    the level file's (0, 0)."""
+    w, h = 2000, 460
     rng = random.Random(505)
     im = Image(w, h, C("n"))
-    for _ in range(40):
+    for _ in range(560):
         cx, cy = rng.uniform(0, w), rng.uniform(0, h)
         rx, ry = rng.uniform(10, 30), rng.uniform(6, 18)
         for y in range(int(cy - ry), int(cy + ry) + 1):
@@ -1338,7 +1340,7 @@ def bg_night():
                     d = ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2
                     if d < 1 and dither(x, y, (1 - d) * 0.5):
                         im.set(x, y, C("N"))
-    for _ in range(260):
+    for _ in range(3600):
         im.set(rng.randrange(w), rng.randrange(h), C(rng.choice("NNmg")))
     return im
 
@@ -1374,7 +1376,7 @@ def build_types():
     add_type("MAPSTART", art_blank(1, 1), "MAPSTART")
     add_type("BORDER", art_blank(4, 4), "BORDER", **solid)
     add_type("BG_TITLE", (bg_title(), None), "BACKGROUND", worldFStretch=1)
-    add_type("BG_NIGHT", (bg_night(), None), "BACKGROUND", worldFStretch=1)
+    add_type("GROUND_NIGHT", (ground_night(), None), "GROUND")
     add_type("GROUND_MEADOW", (ground_meadow(), None), "GROUND")
     add_type("GROUND_GARDEN", (ground_garden(), None), "GROUND")
     add_type("GROUND_POND", (ground_pond(), None), "GROUND")
@@ -1779,7 +1781,7 @@ def level_pond():
 def level_night():
     lv = Level(3, "The night forest")
     lv.add("MAPSTART", -660, -20, 0)
-    lv.add("BG_NIGHT", 0, 0, 0, 640, 400)
+    lv.add("GROUND_NIGHT", -680, -40, 0)
     lanterns = [(150, 40), (720, 260), (1150, 60), (-420, 240)]
     for x, y in lanterns:
         lv.add("LANTERN", x, y, 0)
