@@ -1673,7 +1673,8 @@ def level_meadow():
     lv.add("EMBER", 488, 272, 2)
     lv.add("CAMPFIRE", 488, 272, 2)
     lv.add("SIGN", 300, 60, 2)
-    lv.add("MIRROR", 232, 104, 2)
+    # Beside the ring of transports, so that it shows the riders going up its west side.
+    lv.add("MIRROR", 374, 256, 2)
     lv.add("FROG", 166, 292, 2)
     lv.add("FROG", 700, 470, 2)
     lv.add("CRICKET", 24, 196, 2)
