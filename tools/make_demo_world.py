@@ -1364,6 +1364,35 @@ def add_type(name, art, ident, container=None, **keys):
     TYPES[name] = {"image": image, "ways": ways, "container": container or name, "desc": desc}
 
 
+MOONLIT_RIM = (150, 160, 206)
+
+
+def moonlit(im):
+    """The outline pixels at the edge of the figure (next to transparency or the image
+    border) turned to a pale rim; the inner lines stay dark."""
+    out = im.copy()
+    for y in range(im.h):
+        for x in range(im.w):
+            if im.get(x, y) != C("k"):
+                continue
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                xx, yy = x + dx, y + dy
+                if not (0 <= xx < im.w and 0 <= yy < im.h) or im.get(xx, yy) == WHITE:
+                    out.set(x, y, MOONLIT_RIM)
+                    break
+    return out
+
+
+def add_night_variant(name):
+    """NAME_NIGHT: the type's images and frames with moonlit rims, its descriptor the
+    same but for its own frame folder. The identity is the same, so it acts the same."""
+    t = TYPES[name]
+    night = name + "_NIGHT"
+    ways = {d: [moonlit(f) for f in frames] for d, frames in t["ways"].items()} if t["ways"] else None
+    desc = [(k, night if k == "animContainer" else v) for k, v in t["desc"]]
+    TYPES[night] = {"image": moonlit(t["image"]), "ways": ways, "container": night, "desc": desc}
+
+
 HALO_WARM = [(22, 14, 4), (44, 30, 8), (70, 48, 14), (96, 66, 22)]
 HALO_COOL = [(6, 16, 26), (12, 32, 50), (20, 52, 78), (30, 74, 104)]
 
@@ -1457,6 +1486,10 @@ def build_types():
     add_type("MIRROR", art_mirror(), "MIRROR", worldFTileIsMirror=170, worldFTileMirrorAt="RIGHT", **solid)
     add_type("REFLECT", art_reflect(248), "REFLECT", worldFTileIsMirror=70, worldFTileMirrorAt="TOP")
     add_type("MUSHROOM", art_mushroom(), "MUSHROOM", animTimer=600, animAutoPlay=1)
+    # The night forest's creatures: the same kinds with moonlit rims, since their dark
+    # outlines vanish against the night ground.
+    for name in ("LIGHTBLUE", "BASEWANZE", "YELLOWSPIDER", "HERO"):
+        add_night_variant(name)
     add_type("HALO_WARM", art_halo(32, HALO_WARM), "GLOW", postEFFECT="2x2")
     add_type("HALO_BIG", art_halo(64, HALO_WARM), "GLOW", postEFFECT="2x2")
     add_type("HALO_COOL", art_halo(32, HALO_COOL), "GLOW", postEFFECT="2x2")
@@ -1807,12 +1840,12 @@ def level_night():
     for x, y in ((450, 130), (-300, 160)):
         lv.add("WISP", x, y, 3)
     for x, y in ((200, 200), (-250, 80), (900, 300), (1100, 90)):
-        lv.add("LIGHTBLUE", x, y, 3)
+        lv.add("LIGHTBLUE_NIGHT", x, y, 3)
     for x, y in ((380, 300), (-500, 140), (1000, 200)):
-        lv.add("YELLOWSPIDER", x, y, 3)
+        lv.add("YELLOWSPIDER_NIGHT", x, y, 3)
     for x, y in ((250, 40), (-150, 300), (700, 120)):
-        lv.add("BASEWANZE", x, y, 3)
-    lv.add("HERO", 312, 176, 4)
+        lv.add("BASEWANZE_NIGHT", x, y, 3)
+    lv.add("HERO_NIGHT", 312, 176, 4)
     for _ in range(24):
         lv.add("GREENFIREFLY", 160, 50, 7)
     # Light: additive glows over the lanterns, the fire and the mushrooms.
