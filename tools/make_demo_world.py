@@ -1738,19 +1738,21 @@ def level_garden():
     lv = Level(1, "The conveyor garden")
     lv.add("MAPSTART", 0, 0, 0)
     lv.add("GROUND_GARDEN", 0, 0, 0)
-    # Outer hedge along the edges of the design area, so no paving shows beyond it, and
-    # two inner walls with gaps for the lanes and grass gates.
+    # Outer hedge and two inner walls with gaps for the lanes and grass gates. The
+    # bottom hedge is thick: its top row ends where a 16:9 screen's view ends, and it
+    # fills the design area down to its edge, so no empty paving shows below it on a
+    # 16:10 or a 4:3 screen either.
     lv.wall_h(0, 640, 0, 1)
-    lv.wall_h(0, 640, 384, 1)
-    lv.wall_v(0, 16, 384, 1)
-    lv.wall_v(624, 16, 384, 1)
+    for y in (344, 360, 376, 384):
+        lv.wall_h(0, 640, y, 1)
+    lv.wall_v(0, 16, 344, 1)
+    lv.wall_v(624, 16, 344, 1)
     for x in (200, 424):
         lv.wall_v(x, 16, 96, 1)
         lv.wall_v(x, 112, 176, 1)
         lv.wall_v(x, 208, 256, 1)
-        lv.wall_v(x, 272, 384, 1)
-    for x, y in ((80, 56), (120, 280), (520, 56), (560, 280), (300, 40), (300, 290), (96, 344), (528, 344),
-                 (312, 340)):
+        lv.wall_v(x, 272, 344, 1)
+    for x, y in ((80, 56), (120, 280), (520, 56), (560, 280), (300, 40), (300, 290)):
         lv.add("ROCK", x, y, 1)
     # Grass gates in the inner walls.
     for x in (200, 424):
