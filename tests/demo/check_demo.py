@@ -113,7 +113,9 @@ WATER_FRAMES = 3000
 PONDS = {0: ((-352, -240), [(96, 270, 70, 44), (760, 440, 90, 50)]),
          2: ((0, 0), [(320, 190, 166, 102)])}
 WALKERS = CREATURES + ("HERO",)
-SWIMMERS = ("DUCK", "DUCKLING1", "DUCKLING2", "DUCKLING3")
+# The ducklings are drawn trailing the duck inside tall frames of their own, so their
+# boxes do not say where they swim; the duck leads them.
+SWIMMERS = ("DUCK",)
 WATER_CAPTURES = [
     Capture("meadow ponds", 0, walk=TO_THE_POND, level_frames=WATER_FRAMES),
     Capture("pond, long", 2, level_frames=WATER_FRAMES),
