@@ -1484,7 +1484,7 @@ def build_types():
     add_type("SIGN", art_sign(), "SIGN", worldFTileFadeIn=255, worldFTileFadeInStep=1, **solid)
     add_type("PUDDLE", art_puddle(), "PUDDLE", worldFTileIsMirror=110, worldFTileMirrorAt="TOP")
     add_type("MIRROR", art_mirror(), "MIRROR", worldFTileIsMirror=170, worldFTileMirrorAt="RIGHT", **solid)
-    add_type("REFLECT", art_reflect(248), "REFLECT", worldFTileIsMirror=70, worldFTileMirrorAt="TOP")
+    add_type("REFLECT", art_reflect(24), "REFLECT", worldFTileIsMirror=70, worldFTileMirrorAt="TOP")
     add_type("MUSHROOM", art_mushroom(), "MUSHROOM", animTimer=600, animAutoPlay=1)
     # The night forest's creatures: the same kinds with moonlit rims, since their dark
     # outlines vanish against the night ground.
@@ -1787,7 +1787,11 @@ def level_pond():
     lv.add("FOUNTAIN", 376, 196, 0)
     for x, y in ((196, 200), (440, 150), (300, 250), (410, 250), (280, 112), (190, 150), (430, 110)):
         lv.add("LILYPAD" if (x // 10) % 2 else "LILYFLOWER", x, y, 1)
-    lv.add("REFLECT", 196, 100, 1)
+    # The far shore mirrored in the water: a row of narrow mirrors, each just below the
+    # shore line above it, so that together they follow the pond's curve.
+    for x in range(200, 440, 24):
+        top = max(190 - 102 * math.sqrt(max(0.0, 1 - ((cx - 320) / 166) ** 2)) for cx in (x, x + 24))
+        lv.add("REFLECT", x, int(math.ceil(top)) + 2, 1)
     scatter(lv, ["FLOWERS_Y", "FLOWERS_P", "FLOWERS_U", "TUFT"], 18, (10, 10, 620, 330), 1, 63,
             [(140, 80, 500, 305)])
     # The shore: invisible stones that keep ducks in the water and the rest out.
