@@ -3,13 +3,8 @@
 # Xvfb, a world named on the command line shown in a window of the asked size, and F12
 # writing a screenshot of that size into the world folder.
 set -u
-bin=$(realpath "$1")
-work=$(mktemp -d)
-xvfb_pid=
-pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null && wait $pid; stop_xvfb; rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
-fail() { echo "FAIL: $*"; [ -f "$work/err.txt" ] && cat "$work/err.txt"; [ -n "$pid" ] && kill $pid 2>/dev/null; exit 1; }
+e2e_start "$1"
 
 # code | stdout contains | stderr's first line | arguments
 while IFS='|' read -r code out err args; do

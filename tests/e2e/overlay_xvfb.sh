@@ -4,18 +4,13 @@
 # program with exit code 0.
 # Argument: the path of the tessara binary.
 set -u
-bin=$(realpath "$1")
-[ -x "$bin" ] || { echo "FAIL: no program at $1"; exit 1; }
-work=$(mktemp -d)
-xvfb_pid=""
-pid=""
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null && wait $pid; stop_xvfb; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+e2e_start "$1"
 
 for tool in Xvfb xdotool xwd xdpyinfo python3; do
   command -v $tool >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 start_xvfb 800x600 || exit 1
 
 # A minimal world: configuration and system texts, no content at all.
@@ -28,8 +23,6 @@ cd "$work"
 env -u SDL_VIDEODRIVER DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$bin" 2>"$work/err.txt" &
 pid=$!
 export DISPLAY=$display
-
-fail() { echo "FAIL: $*"; cat "$work/err.txt"; exit 1; }
 
 win=$(engine_window)
 [ -n "$win" ] || fail "no window appeared"

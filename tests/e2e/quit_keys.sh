@@ -2,13 +2,9 @@
 # The real binary under Xvfb: it opens full screen at the X screen's size, keeps running
 # on Escape alone and Left Alt alone, and ends with exit code 0 on both together.
 set -u
-bin=$(realpath "$1")
-work=$(mktemp -d)
-xvfb_pid=
-pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null && wait $pid; stop_xvfb; rm -rf "$work"' EXIT
-
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+e2e_start "$1"
+
 start_xvfb 800x600 || exit 1
 
 mkdir -p "$work/CORE"
@@ -20,7 +16,6 @@ env -u SDL_VIDEODRIVER DISPLAY="$display" SDL_AUDIODRIVER=dummy "$bin" 2>"$work/
 pid=$!
 export DISPLAY=$display
 
-fail() { echo "FAIL: $*"; cat "$work/err.txt"; [ -n "$pid" ] && kill $pid 2>/dev/null; exit 1; }
 win=$(engine_window)
 [ -n "$win" ] || fail "no window appeared"
 sleep 0.5

@@ -5,13 +5,8 @@
 # again, the error shows over the last picture without ending the program, and the fix
 # brings the world back. What is on screen is read from F12 screenshots.
 set -u
-bin=$(realpath "$1")
-work=$(mktemp -d)
-xvfb_pid=
-pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null && wait $pid; stop_xvfb; rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
-fail() { echo "FAIL: $*"; [ -f "$work/err.txt" ] && cat "$work/err.txt"; [ -n "$pid" ] && kill $pid 2>/dev/null; exit 1; }
+e2e_start "$1"
 
 world=$work/world
 mkdir -p "$world/CORE" "$world/GFX" "$world/LEVELS"

@@ -1,4 +1,25 @@
-# Sourced by the end-to-end scripts. start_xvfb starts a private Xvfb on a display number
+# Sourced by the end-to-end scripts. e2e_start begins one: $bin is the program named by
+# the script's first argument, $work a private folder, and whatever way the script ends,
+# the program ($pid, once started) and the X server are stopped and the folder removed.
+e2e_start() {
+  bin=$(realpath "$1")
+  [ -x "$bin" ] || { echo "FAIL: no program at $1"; exit 1; }
+  work=$(mktemp -d)
+  xvfb_pid=
+  pid=
+  trap '[ -n "$pid" ] && kill $pid 2>/dev/null && wait $pid; stop_xvfb; rm -rf "$work"' EXIT
+}
+
+# Ends the script as failed: the message, then what the program wrote to standard error
+# if the script kept it in $work/err.txt.
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/err.txt" ] && cat "$work/err.txt"
+  [ -n "$pid" ] && kill $pid 2>/dev/null
+  exit 1
+}
+
+# start_xvfb starts a private Xvfb on a display number
 # that the server picks itself (so tests running side by side never share one) and sets
 # $display and $xvfb_pid. Usage: start_xvfb 800x600
 #
