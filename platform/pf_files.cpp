@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
+
+#include "pf_testhooks.h"
 
 namespace {
 
@@ -115,9 +118,152 @@ int32_t OpenRegular(const std::string& path, int flags, const char* mode) {
     return handle;
 }
 
+void (*g_ReplaceHook)() = nullptr;
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The bits a file created here would get: what the process's umask leaves of 0666.
+mode_t NewFileMode() {
+    const mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+void SyncFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The rename is done either way; a file system that cannot sync a folder still has it.
+    (void)fsync(fd);
+    close(fd);
+}
+
+// Writes `bytes` to a new file beside `target` (a hidden name no content reads), with
+// `mode`, and puts it on disk. Its name goes to `temp`; "" or the reason it failed, and
+// then no file is left.
+std::string WriteBeside(const std::string& target, const std::string& bytes, mode_t mode, std::string& temp) {
+    const std::string folder = FolderOf(target);
+    const size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string pattern = target.substr(0, target.size() - name.size()) + "." + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = mkstemp(buffer.data());
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return "the folder " + folder + " does not exist";
+        if (error == EACCES || error == EPERM || error == EROFS) return "the folder " + folder + " is read-only";
+        return "cannot create a file in the folder " + folder + ": " + std::strerror(error);
+    }
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    temp = buffer.data();
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+    }
+    // mkstemp makes the file private; a file system without permission bits refusing to
+    // change them is no reason to lose the save.
+    (void)fchmod(fd, mode);
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return std::string();
+    unlink(temp.c_str());
+    temp.clear();
+    return error == ENOSPC ? "the disk is full" : "cannot write in the folder " + folder + ": " + std::strerror(error);
+}
+
+// Puts a file that is on disk in the place of `target` and makes the rename itself last.
+std::string RenameOver(const std::string& temp, const std::string& target) {
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        return std::strerror(error);
+    }
+    SyncFolder(FolderOf(target));
+    return std::string();
+}
+
 }  // namespace
 
 FILE* PfOpenRegularFile(const std::string& path) { return OpenRegularStream(path, O_RDONLY, "rb"); }
+
+bool PfReadWholeFile(const std::string& path, std::string& bytes) {
+    FILE* f = PfOpenRegularFile(path);
+    if (!f) return false;
+    std::string read;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) read.append(buffer, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (ok) bytes = std::move(read);
+    return ok;
+}
+
+void PfSetReplaceHook(void (*hook)()) { g_ReplaceHook = hook; }
+
+std::string PfReplaceFile(const std::string& path, const std::string& bytes, const std::string& backup) {
+    const std::string cannot = "cannot save " + path + ": ";
+    if (path.empty()) return "cannot save a file without a name";
+    // A link stays a link: the file it leads to is the one replaced.
+    std::string target = path;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return cannot + "it is no regular file";
+    const mode_t mode = exists ? (st.st_mode & 07777) : NewFileMode();
+
+    std::string temp;
+    std::string failure = WriteBeside(target, bytes, mode, temp);
+    if (!failure.empty()) return cannot + failure;
+
+    if (exists && !backup.empty()) {
+        // The old bytes are copied, never moved: until the rename below, the file must
+        // stay where it is with all of them.
+        std::string old;
+        std::string backupTemp;
+        if (!PfReadWholeFile(target, old))
+            failure = "it cannot be read";
+        else
+            failure = WriteBeside(backup, old, mode, backupTemp);
+        if (failure.empty()) failure = RenameOver(backupTemp, backup);
+        if (!failure.empty()) {
+            unlink(temp.c_str());
+            return cannot + "the old file cannot be kept as " + backup + ": " + failure;
+        }
+    }
+
+    if (g_ReplaceHook) g_ReplaceHook();
+    failure = RenameOver(temp, target);
+    return failure.empty() ? std::string() : cannot + failure;
+}
+
+std::string PfMakeTempFile(const std::string& suffix) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/tessara-XXXXXX" + suffix;
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) return std::string();
+    close(fd);
+    return buffer.data();
+}
+
+void PfRemoveFile(const std::string& path) {
+    if (!path.empty()) unlink(path.c_str());
+}
 
 std::string PfResolvePath(const std::string& path) {
     std::string p = path;

@@ -13,6 +13,21 @@ void PfFilesShutdown();
 // once, so that a pipe, device or folder where content expects a file can never block
 // or confuse a reader. The path is used as given (resolve it first); null otherwise.
 FILE* PfOpenRegularFile(const std::string& path);
+// The whole of a regular file (opened as PfOpenRegularFile opens it, the path used as
+// given); false when it cannot be opened or read.
+bool PfReadWholeFile(const std::string& path, std::string& bytes);
+// Replaces the file's contents with `bytes` so that, whenever the program or the machine
+// stops, the file holds either all its old bytes or all the new ones: they are written to
+// a new file in the same folder, put on disk, and renamed over it. The file keeps its
+// permission bits; through a symbolic link, the file it leads to is replaced. When `backup`
+// is not empty and the file exists, its old bytes are first kept in `backup` the same way.
+// Returns "" on success, else a short reason naming the file; the file is then as it was.
+// Only a stop in the middle can leave the new file behind, as "." + name + ".XXXXXX".
+std::string PfReplaceFile(const std::string& path, const std::string& bytes, const std::string& backup);
+// A new empty file of this process's own in the system's temporary folder, its name
+// ending in `suffix`; "" when none can be made.
+std::string PfMakeTempFile(const std::string& suffix);
+void PfRemoveFile(const std::string& path);
 // Handles are int32, 0 on failure.
 int32_t PfFileOpenRead(const std::string& path);
 // Opens for reading and writing, creating the file if needed and keeping its

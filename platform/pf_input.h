@@ -28,6 +28,11 @@ int32_t PfKeyReleased(int32_t scanCode);
 // Mouse position in screen pixels, kept inside the screen.
 int32_t PfMouseX();
 int32_t PfMouseY();
+// Mouse buttons (1 left, 2 middle, 3 right) held in the last sample; a click shorter than
+// one pass still counts as held in the next sample.
+int32_t PfMouseButton(int32_t button);
+// Wheel steps taken since the sample before the last, away from the user positive.
+int32_t PfMouseWheel();
 // Axes as -1, 0, +1 (beyond half deflection); y is -1 pushed away, +1 pulled towards.
 int32_t PfJoyAxisX();
 int32_t PfJoyAxisY();

@@ -16,3 +16,7 @@ void PfClockSetReal();
 // Called by every flip once the frame is complete, just before it is shown: the place
 // to read a frame drawn straight into the window (see PfSetPictureKept). nullptr: none.
 void PfSetPresentHook(void (*hook)());
+
+// Called by PfReplaceFile once the new bytes are on disk in the temporary file, just
+// before it is renamed over the file: a test can end the program there. nullptr: none.
+void PfSetReplaceHook(void (*hook)());

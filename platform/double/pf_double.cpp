@@ -46,6 +46,9 @@ struct DoubleState {
     bool focused = true;
     int32_t mouseX = 0, mouseY = 0;
     int32_t sampledMouseX = 0, sampledMouseY = 0;
+    bool mouseButtons[8] = {};
+    bool sampledMouseButtons[8] = {};
+    int32_t wheel = 0, sampledWheel = 0;
     bool joystickPresent = false;
     int32_t joyX = 0, joyY = 0;
     std::vector<int32_t> joyButtons;
@@ -174,6 +177,10 @@ void PfDoubleSetMouse(int32_t x, int32_t y) {
     g_Double.mouseX = x;
     g_Double.mouseY = y;
 }
+void PfDoubleSetMouseButton(int32_t button, bool down) {
+    if (button >= 1 && button < 8) g_Double.mouseButtons[button] = down;
+}
+void PfDoubleAddMouseWheel(int32_t steps) { g_Double.wheel += steps; }
 void PfDoubleSetJoystick(bool present, int32_t axisX, int32_t axisY, const std::vector<int32_t>& buttons) {
     g_Double.joystickPresent = present;
     g_Double.joyX = std::clamp(axisX, -1, 1);
@@ -594,6 +601,9 @@ void PfMouseRead() {
     }
     g_Double.sampledMouseX = x;
     g_Double.sampledMouseY = y;
+    std::memcpy(g_Double.sampledMouseButtons, g_Double.mouseButtons, sizeof g_Double.mouseButtons);
+    g_Double.sampledWheel = g_Double.wheel;
+    g_Double.wheel = 0;
 }
 
 void PfJoystickRead() {
@@ -609,6 +619,10 @@ void PfJoystickRead() {
 
 int32_t PfMouseX() { return g_Double.sampledMouseX; }
 int32_t PfMouseY() { return g_Double.sampledMouseY; }
+int32_t PfMouseButton(int32_t button) {
+    return button >= 1 && button < 8 && g_Double.sampledMouseButtons[button] ? 1 : 0;
+}
+int32_t PfMouseWheel() { return g_Double.sampledWheel; }
 int32_t PfJoyAxisX() { return g_Double.sampledJoyX; }
 int32_t PfJoyAxisY() { return g_Double.sampledJoyY; }
 

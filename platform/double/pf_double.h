@@ -93,6 +93,9 @@ void PfDoubleSetLocalTime(const PfDateTime& time);
 void PfDoubleSetKey(int32_t scanCode, bool down);  // scan codes outside 0..255 are ignored
 void PfDoubleSetFocus(bool focused);
 void PfDoubleSetMouse(int32_t x, int32_t y);
+// Button 1 to 7 held or not; wheel steps taken before the next PfMouseRead.
+void PfDoubleSetMouseButton(int32_t button, bool down);
+void PfDoubleAddMouseWheel(int32_t steps);
 // Axes are reported as given, limited to -1..+1; buttons lists the held button numbers.
 // Without a joystick PfJoystickStart returns 0 and reads give 0 axes and no buttons.
 void PfDoubleSetJoystick(bool present, int32_t axisX, int32_t axisY, const std::vector<int32_t>& buttons = {});

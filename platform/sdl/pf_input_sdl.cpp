@@ -86,6 +86,10 @@ struct InputState {
     int32_t mouseX, mouseY;  // last position reported, window pixels
     uint32_t mouseWindow;    // window of the last mouse event, 0 = unknown
     int32_t sampledMouseX, sampledMouseY;
+    bool buttonDown[8];          // by SDL button number, as the events left them
+    bool buttonPressedSinceSample[8];
+    bool sampledButtons[8];
+    int32_t wheel, sampledWheel;  // steps since the last sample; steps in the last sample
     SDL_Joystick* joystick;
     SDL_JoystickID joystickId;
     int32_t axisX, axisY;  // -1, 0, +1 as sampled
@@ -147,6 +151,20 @@ void HandleEvent(const SDL_Event& e) {
         g_Input.mouseX = e.motion.x;
         g_Input.mouseY = e.motion.y;
         g_Input.mouseWindow = e.motion.windowID;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // The click's own place, so a click without a motion before it lands where it was made.
+        g_Input.mouseX = e.button.x;
+        g_Input.mouseY = e.button.y;
+        g_Input.mouseWindow = e.button.windowID;
+        if (e.button.button < 8) {
+            g_Input.buttonDown[e.button.button] = e.type == SDL_MOUSEBUTTONDOWN;
+            if (e.type == SDL_MOUSEBUTTONDOWN) g_Input.buttonPressedSinceSample[e.button.button] = true;
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        g_Input.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -240,6 +258,10 @@ int32_t PfJoystickStart() {
 }
 
 void PfMouseShutdown() {
+    std::memset(g_Input.buttonDown, 0, sizeof g_Input.buttonDown);
+    std::memset(g_Input.buttonPressedSinceSample, 0, sizeof g_Input.buttonPressedSinceSample);
+    std::memset(g_Input.sampledButtons, 0, sizeof g_Input.sampledButtons);
+    g_Input.wheel = g_Input.sampledWheel = 0;
     g_Input.mouseX = g_Input.mouseY = 0;
     g_Input.sampledMouseX = g_Input.sampledMouseY = 0;
     g_Input.mouseWindow = 0;
@@ -301,6 +323,12 @@ void PfMouseRead() {
     }
     g_Input.sampledMouseX = x;
     g_Input.sampledMouseY = y;
+    for (int b = 0; b < 8; ++b) {
+        g_Input.sampledButtons[b] = g_Input.buttonDown[b] || g_Input.buttonPressedSinceSample[b];
+        g_Input.buttonPressedSinceSample[b] = false;
+    }
+    g_Input.sampledWheel = g_Input.wheel;
+    g_Input.wheel = 0;
 }
 
 void PfJoystickRead() {
@@ -319,6 +347,8 @@ void PfJoystickRead() {
 
 int32_t PfMouseX() { return g_Input.sampledMouseX; }
 int32_t PfMouseY() { return g_Input.sampledMouseY; }
+int32_t PfMouseButton(int32_t button) { return button >= 1 && button < 8 && g_Input.sampledButtons[button] ? 1 : 0; }
+int32_t PfMouseWheel() { return g_Input.sampledWheel; }
 int32_t PfJoyAxisX() { return g_Input.axisX; }
 int32_t PfJoyAxisY() { return g_Input.axisY; }
 

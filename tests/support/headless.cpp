@@ -99,6 +99,33 @@ int PushKeyEvent(SDL_Scancode code, bool down) {
     return SDL_PushEvent(&e);
 }
 
+// The window the engine draws in, so that the position is read as in it.
+static Uint32 DrawnWindow() {
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    return w ? SDL_GetWindowID(w) : 0;
+}
+
+int PushMouseMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = DrawnWindow();
+    e.motion.x = x;
+    e.motion.y = y;
+    return SDL_PushEvent(&e);
+}
+
+int PushMouseButton(int x, int y, uint8_t button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.windowID = DrawnWindow();
+    e.button.x = x;
+    e.button.y = y;
+    return SDL_PushEvent(&e);
+}
+
 SavedAudioDriver::SavedAudioDriver() {
     const char* d = std::getenv("SDL_AUDIODRIVER");
     driver = d ? d : "";

@@ -29,6 +29,10 @@ bool SaveSolidImage(const std::string& path, int w, int h, uint32_t argb);
 
 // Pushes a key going down or up into SDL's event queue; SDL_PushEvent's result.
 int PushKeyEvent(SDL_Scancode code, bool down);
+// Pushes the mouse moving to (x, y) in window pixels, or a button (SDL_BUTTON_LEFT ...)
+// going down or up there.
+int PushMouseMotion(int x, int y);
+int PushMouseButton(int x, int y, uint8_t button, bool down);
 
 // SDL_AUDIODRIVER as it was when this was made; given back, and SDL_DISKAUDIOFILE dropped,
 // when this goes. In between a test may point the sound anywhere.
