@@ -311,7 +311,9 @@ void ParseLevelFile(const std::string& path) {
     MarkGrid();
 }
 
-void LoadLevel() {
+void LoadLevel() { LoadLevelFrom(LevelFileName(RequestedLevel)); }
+
+void LoadLevelFrom(const std::string& path) {
     FAULT_MARK();
     CurrentLevel = RequestedLevel;
     LevelLoading = 1;
@@ -331,7 +333,7 @@ void LoadLevel() {
     LoadSoundId = PfSoundLoad(SOUNDPATH + FILELOADMUSIC + SOUNDCODEC);
     if (LoadSoundId != 0) PfSoundPlay(LoadSoundId, 1);
 
-    ParseLevelFile(LevelFileName(CurrentLevel));
+    ParseLevelFile(path);
 
     MultitaskDelay = MultitaskConfigured;
 

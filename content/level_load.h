@@ -4,6 +4,9 @@
 #include <string>
 
 void LoadLevel();
+// Loads level RequestedLevel as LoadLevel does, its objects read from `path`: the editor
+// plays a level as edited, before it is saved.
+void LoadLevelFrom(const std::string& path);
 void ParseLevelFile(const std::string& path);
 // The level file's name for a level number: SIMCORE + "LVL" + n + ".dll".
 std::string LevelFileName(int32_t level);

@@ -25,14 +25,8 @@ void UpdateObject(int32_t i) {
 
     RetireFirefly(i);
 
+    UpdateScreenFlags(i);
     WorldObject& o = Objects[static_cast<size_t>(i)];
-    const float sx = MatrixOffsetX, sy = MatrixOffsetY;
-    const float w = ScreenWidth, h = ScreenHeight;
-    o.IsInScreen =
-        (o.MapX + o.Width + sx >= 0.0f && o.MapX + sx <= w && o.MapY + o.Height + sy >= 0.0f && o.MapY + sy <= h) ? 1
-                                                                                                                  : 0;
-    o.IsFullyInScreen =
-        (o.MapX + sx > 0.0f && o.MapX + sx + o.Width < w && o.MapY + sy > 0.0f && o.MapY + sy + o.Height < h) ? 1 : 0;
 
     if (HasAnimation(o) && o.animAutoPlay != 0) StepDefaultAnimation(i);
 
@@ -44,6 +38,18 @@ void UpdateObject(int32_t i) {
     }
 
     BroadPhaseEndUpdate(i);
+}
+
+void UpdateScreenFlags(int32_t i) {
+    if (!ObjectInTable(i)) return;
+    WorldObject& o = Objects[static_cast<size_t>(i)];
+    const float sx = MatrixOffsetX, sy = MatrixOffsetY;
+    const float w = ScreenWidth, h = ScreenHeight;
+    o.IsInScreen =
+        (o.MapX + o.Width + sx >= 0.0f && o.MapX + sx <= w && o.MapY + o.Height + sy >= 0.0f && o.MapY + sy <= h) ? 1
+                                                                                                                  : 0;
+    o.IsFullyInScreen =
+        (o.MapX + sx > 0.0f && o.MapX + sx + o.Width < w && o.MapY + sy > 0.0f && o.MapY + sy + o.Height < h) ? 1 : 0;
 }
 
 void RunBehaviours(int32_t i) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 void UpdateObject(int32_t i);
+// Whether the object is on the screen, partly and fully, where the view shows it now.
+void UpdateScreenFlags(int32_t i);
 void RunBehaviours(int32_t i);
 void StepDefaultAnimation(int32_t i);
 void RetireFirefly(int32_t i);
