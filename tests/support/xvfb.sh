@@ -81,3 +81,78 @@ end_with_escape_alt() {
   pid=""
   [ $code -eq 0 ] || fail "exit code $code"
 }
+
+# Prints the colour (rrggbb) at each x,y given, of the newest screenshot in
+# $world/screenshots.
+pixels() {
+  python3 - "$(ls -t "$world"/screenshots/*.png | head -n 1)" "$@" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, idat = 8, b""
+while pos < len(data):
+    size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + size]
+    if kind == b"IHDR":
+        w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + size
+bpp = {2: 3, 6: 4}[colour]
+raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
+for y in range(h):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        if f == 1: line[i] = (line[i] + a) & 255
+        elif f == 2: line[i] = (line[i] + b) & 255
+        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+for xy in sys.argv[2:]:
+    x, y = map(int, xy.split(","))
+    print("%02x%02x%02x" % tuple(rows[y][x * bpp:x * bpp + 3]))
+PY
+}
+
+# F12, then waits for the new screenshot in $world/screenshots.
+shoot() {
+  local before
+  before=$(ls "$world"/screenshots 2>/dev/null | wc -l)
+  xdotool key --delay 100 F12
+  for _ in $(seq 50); do
+    [ "$(ls "$world"/screenshots 2>/dev/null | wc -l)" -gt "$before" ] && sleep 0.2 && return 0
+    sleep 0.1
+  done
+  fail "F12 wrote no screenshot ($1)"
+}
+
+# Lines ended by CR LF, as world files are written.
+crlf() { printf '%s\r\n' "$@"; }
+
+# A small world in the folder given: design size 320x200, at most 11 objects, and two
+# types, BOX and PAD, each a red 20x20 picture (a world needs two types to count as one).
+# No levels.
+make_box_world() {
+  local world=$1
+  mkdir -p "$world/CORE" "$world/GFX" "$world/LEVELS"
+  crlf SYSTEMTEXT 'CORE\texts.txt' CODECS 'CORE\codecs.txt' GFX 'GFX\' SIMCORE 'LEVELS\' \
+    MAXOBJECTS 10 SOURCEWIDTH 320 SOURCEHEIGHT 200 WARNINGS 'CORE\warnings.log' >"$world/CORE/ini.crc"
+  crlf GFXCODEC - .bmp - >"$world/CORE/codecs.txt"
+  crlf '#ERROR_OPEN_WORLD_SCREEN' 'NO SCREEN' >"$world/CORE/texts.txt"
+  crlf worldFTileTransparency 255 >"$world/GFX/BOX.dll"
+  python3 - "$world/GFX/BOX.bmp" <<'PY'
+import shutil, struct, sys
+w = h = 20
+row = bytes([0x1E, 0x1E, 0xDC]) * w + b"\0" * ((4 - w * 3 % 4) % 4)
+pixels = row * h
+header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+open(sys.argv[1], "wb").write(header + info + pixels)
+shutil.copy(sys.argv[1], sys.argv[1].replace("BOX", "PAD"))
+PY
+}
