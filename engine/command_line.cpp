@@ -25,7 +25,22 @@ const char* const kKeys =
     "                                       (a read-only world's into ~/Pictures)\n"
     "  M                                    overview of the whole level on / off\n"
     "  P                                    pause on / off\n"
-    "  Space                                in the title level: go to level 0\n";
+    "  Space                                in the title level: go to level 0\n"
+    "\n"
+    "Editor (--edit):\n"
+    "  click a type in the palette, then     place it at the mouse\n"
+    "  click on the world\n"
+    "  drag an object                       move it (click selects it)\n"
+    "  Delete                               remove the selected object\n"
+    "  0 ... 8                              layer of the selected object\n"
+    "  G                                    snap to the grid on / off\n"
+    "  Arrows, right-button drag            scroll\n"
+    "  Page Up / Page Down, wheel           scroll the palette\n"
+    "  M                                    overview of the whole level on / off\n"
+    "  Ctrl + Z, Ctrl + Y                   undo, redo\n"
+    "  Ctrl + S                             save (the old file kept as LVLn.dll.bak)\n"
+    "  Tab                                  play the level as edited / back to editing\n"
+    "  Escape + Left Alt                    end the editor\n";
 
 // "WxH" with both between 1 and 16384; false otherwise.
 bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
@@ -41,6 +56,16 @@ bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
         return true;
     };
     return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
+
+// A level number: an optional minus and up to nine digits.
+bool ParseLevel(const std::string& text, int32_t& level) {
+    const size_t digits = text.size() - (text.rfind('-', 0) == 0 ? 1 : 0);
+    if (digits == 0 || digits > 9) return false;
+    for (size_t i = text.size() - digits; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    level = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    return true;
 }
 
 }  // namespace
@@ -62,6 +87,8 @@ std::string UsageText() {
                "                  the world is scaled to it as to a screen of that size\n"
                "  --watch         live reload: show what an author saves in the world at once;\n"
                "                  errors in its files are shown on screen instead of ending\n"
+               "  --edit [LEVEL]  the level editor, on LEVEL (by default the world's entry level);\n"
+               "                  a level that does not exist yet starts empty (keys below)\n"
                "  --help          this text\n"
                "  --version       the engine's version\n"
                "\n") +
@@ -88,6 +115,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             c.watch = true;
             continue;
         }
+        if (a == "--edit") {
+            c.edit = true;
+            // The level is optional: a next argument that is a number is taken.
+            if (i + 1 < argc && ParseLevel(argv[i + 1], c.editLevel)) {
+                c.editLevelGiven = true;
+                ++i;
+            }
+            continue;
+        }
+        if (a.rfind("--edit=", 0) == 0) {
+            c.edit = true;
+            c.editLevelGiven = true;
+            if (!ParseLevel(a.substr(7), c.editLevel))
+                return CommandLineError("bad level '" + a.substr(7) + "' (expected a whole number, e.g. --edit=3)");
+            continue;
+        }
         if (a == "--window") {
             c.window = true;
             // The size is optional: a next argument that looks like one is taken.
@@ -110,5 +153,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (!c.world.empty()) return CommandLineError("more than one world folder ('" + c.world + "' and '" + a + "')");
         c.world = a;
     }
+    if (c.edit && c.watch) return CommandLineError("--watch and --edit do not go together: the editor saves the level");
     return c;
 }

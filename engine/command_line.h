@@ -10,6 +10,9 @@ struct CommandLine {
     int32_t windowWidth = 1280;
     int32_t windowHeight = 800;
     bool watch = false;  // live reload of edited level files
+    bool edit = false;   // the level editor instead of the world running
+    bool editLevelGiven = false;
+    int32_t editLevel = 0;  // the level to edit when given; else the world's entry level
     // -1: start the engine. Otherwise the program ends at once with this code, after
     // printing `text` (to standard output for 0, to standard error otherwise).
     int exitCode = -1;

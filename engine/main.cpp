@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "editor.h"
 #include "live_reload.h"
 #include "main_loop.h"
 #include "pf_files.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (c.window) PfSetWindowMode(c.windowWidth, c.windowHeight);
+    if (c.edit) return EditorMain(c.editLevelGiven, c.editLevel);
     if (c.watch && !LiveReloadStart())
         std::fputs("tessara: the world folder cannot be watched; --watch is off\n", stderr);
     return TessaraMain();

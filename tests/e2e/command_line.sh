@@ -27,6 +27,10 @@ done <<'TABLE'
 2||tessara: more than one world folder ('a' and 'b')|a b
 2||tessara: bad window size '0x600' (expected WxH, e.g. 1280x800)|--window 0x600
 2||tessara: bad window size '800y600' (expected WxH, e.g. 1280x800)|--window=800y600
+0|Ctrl + S||--edit --help
+2||tessara: bad level 'x' (expected a whole number, e.g. --edit=3)|--edit=x
+2||tessara: --watch and --edit do not go together: the editor saves the level|--edit 3 --watch
+2||tessara: no world folder 'nowhere'|--edit -2 nowhere
 TABLE
 
 start_xvfb 1024x768 || exit 1

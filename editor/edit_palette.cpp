@@ -1,0 +1,110 @@
+#define FAULT_MODULE "EDITOR"
+#include "edit_palette.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "numbers.h"
+#include "pf_draw2d.h"
+#include "pf_graphics.h"
+#include "pf_system.h"
+#include "state.h"
+
+namespace {
+
+constexpr int32_t kThumb = 36;  // thumbnail box, screen pixels
+constexpr int32_t kPad = 4;
+
+// Everything below is written here only.
+struct Palette {
+    std::vector<int32_t> types;    // type indices, catalogue order
+    std::vector<int32_t> sprites;  // a thumbnail per entry of types
+    int32_t first = 0;             // the row at the top
+};
+Palette g_Palette;
+
+int32_t ScreenW() { return RoundToInt32(DesktopWidth); }
+int32_t ScreenH() { return RoundToInt32(DesktopHeight); }
+int32_t LineHeight() { return PfTextLineHeight() > 0 ? PfTextLineHeight() : 16; }
+int32_t RowHeight() { return std::max(kThumb + 2 * kPad, LineHeight() + 2 * kPad); }
+int32_t Top() { return LineHeight() + 2 * kPad; }  // below the heading
+int32_t RowsShown() { return std::max((ScreenH() - Top()) / RowHeight(), 1); }
+int32_t Width() { return std::clamp(ScreenW() / 5, 140, 280); }
+
+}  // namespace
+
+void StartPalette() {
+    FAULT_MARK();
+    StopPalette();
+    for (int32_t t = 0; t <= TypeCount && static_cast<size_t>(t) < TypeSprites.size(); ++t) {
+        const int32_t image = TypeSprites[static_cast<size_t>(t)];
+        if (!PfImageValid(image) || static_cast<size_t>(t) >= TypeNames.size()) continue;
+        const int32_t w = std::max(PfImageWidth(image), 1), h = std::max(PfImageHeight(image), 1);
+        const int32_t sprite = PfSpriteCreate(image);
+        // The whole picture in the box, its shape kept.
+        const int32_t longer = std::max(w, h);
+        PfSpriteZoom(sprite, std::max(w * kThumb / longer, 1), std::max(h * kThumb / longer, 1));
+        g_Palette.types.push_back(t);
+        g_Palette.sprites.push_back(sprite);
+    }
+}
+
+void StopPalette() {
+    for (const int32_t sprite : g_Palette.sprites)
+        if (PfSpriteValid(sprite)) PfSpriteFree(sprite);
+    g_Palette = Palette{};
+}
+
+int32_t PaletteLeft() { return ScreenW() - Width(); }
+
+bool InPalette(int32_t x, int32_t) { return x >= PaletteLeft(); }
+
+int32_t PaletteTypeAt(int32_t x, int32_t y) {
+    if (!InPalette(x, y) || y < Top()) return -1;
+    const int32_t row = g_Palette.first + (y - Top()) / RowHeight();
+    if (row < 0 || static_cast<size_t>(row) >= g_Palette.types.size()) return -1;
+    return g_Palette.types[static_cast<size_t>(row)];
+}
+
+void ScrollPalette(int32_t rows) {
+    const int32_t last = std::max(static_cast<int32_t>(g_Palette.types.size()) - RowsShown(), 0);
+    g_Palette.first = std::clamp(g_Palette.first + rows, 0, last);
+}
+
+void DrawPalette(int32_t chosenType) {
+    FAULT_MARK();
+    const int32_t left = PaletteLeft(), width = Width(), rowHeight = RowHeight();
+    const int32_t shown = RowsShown();
+    const size_t count = g_Palette.types.size();
+    const size_t first = static_cast<size_t>(g_Palette.first);
+    const size_t end = std::min(count, first + static_cast<size_t>(shown));
+    Pf2DBegin();
+    PfDrawBox(left, 0, width, ScreenH(), 24, 24, 32, 1);
+    PfDrawBox(left, 0, 1, ScreenH(), 120, 120, 140, 1);
+    for (size_t i = first; i < end; ++i) {
+        if (g_Palette.types[i] != chosenType) continue;
+        const int32_t y = Top() + static_cast<int32_t>(i - first) * rowHeight;
+        PfDrawBox(left + 1, y, width - 1, rowHeight, 60, 70, 120, 1);
+    }
+    Pf2DEnd();
+    PfSetBlend(5, 6);
+    for (size_t i = first; i < end; ++i) {
+        const int32_t y = Top() + static_cast<int32_t>(i - first) * rowHeight;
+        PfSpriteDraw(g_Palette.sprites[i], left + kPad, y + kPad, 255);
+    }
+    Pf2DBegin();
+    PfTextTransparent(1);
+    const std::string more = count > static_cast<size_t>(shown) ? "  (wheel, Page Up/Down)" : "";
+    PfDrawText(left + kPad, kPad, std::to_string(count) + " TYPES" + more, 220, 220, 220);
+    // The font is monospaced, its advance a little over half its line height.
+    const int32_t charWidth = std::max(LineHeight() * 5 / 8, 1);
+    const size_t columns = static_cast<size_t>(std::max((width - kThumb - 3 * kPad) / charWidth, 4));
+    for (size_t i = first; i < end; ++i) {
+        const int32_t y = Top() + static_cast<int32_t>(i - first) * rowHeight;
+        std::string name = TypeNames[static_cast<size_t>(g_Palette.types[i])];
+        if (name.size() > columns) name = name.substr(0, columns - 1) + "~";
+        PfDrawText(left + kThumb + 2 * kPad, y + (rowHeight - LineHeight()) / 2, name, 255, 255, 255);
+    }
+    Pf2DEnd();
+}

@@ -1,0 +1,231 @@
+#define FAULT_MODULE "EDITOR"
+#include "edit_view.h"
+
+#include <cmath>
+
+#include "input.h"
+#include "level_load.h"
+#include "numbers.h"
+#include "pf_files.h"
+#include "pf_graphics.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "scale.h"
+#include "state.h"
+#include "update.h"
+#include "world_frame.h"
+
+namespace {
+
+// Everything below is written here only.
+struct LevelView {
+    std::string tempPath;  // the edited level as the engine reads it
+    std::string levelPath;
+    float gridWidth = 32.0f, gridHeight = 32.0f;
+    float scrollX = 0.0f, scrollY = 0.0f;  // how far the author scrolled, screen pixels
+    float shiftX = 0.0f, shiftY = 0.0f;    // the scroll offsets the load left
+    std::vector<int32_t> objectOfRecord;   // -1: the record made no object
+    std::vector<int32_t> recordOfObject;
+    std::vector<ContentProblem> problems;
+};
+LevelView g_View;
+
+constexpr int32_t kFirstRecordLine = 3;  // records start after the two offset lines
+
+void NoteObject(const std::string&, int32_t line, int32_t index) {
+    if (line < kFirstRecordLine || index < 0) return;
+    const size_t record = static_cast<size_t>((line - kFirstRecordLine) / 8);
+    if (record < g_View.objectOfRecord.size()) g_View.objectOfRecord[record] = index;
+    if (static_cast<size_t>(index) >= g_View.recordOfObject.size())
+        g_View.recordOfObject.resize(static_cast<size_t>(index) + 1, -1);
+    g_View.recordOfObject[static_cast<size_t>(index)] = static_cast<int32_t>(record);
+}
+
+void NoteProblem(const ContentProblem& problem) {
+    if (problem.severity == Severity::Note || g_View.problems.size() >= 200) return;
+    ContentProblem p = problem;
+    // The author knows the level by its own name, not by the file the engine read it from.
+    if (p.path == g_View.tempPath) p.path = g_View.levelPath;
+    g_View.problems.push_back(p);
+}
+
+// The engine reads the level from the temporary file, with the editor listening to what
+// it made of each record.
+std::string WriteForEngine(const LevelText& level, const std::string& levelPath) {
+    if (g_View.tempPath.empty()) return "there is no temporary file to show the level from";
+    const std::string why = PfReplaceFile(g_View.tempPath, LevelTextBytes(level), "");
+    if (!why.empty()) return why;
+    g_View.levelPath = levelPath;
+    g_View.objectOfRecord.assign(level.records.size(), -1);
+    g_View.recordOfObject.clear();
+    g_View.problems.clear();
+    // Every load starts as the engine's first: the grid's cells are rescaled at each load
+    // and the snapshots run on across loads, which an editor loading at every change would
+    // otherwise pile up.
+    AreaWidth = g_View.gridWidth;
+    AreaHeight = g_View.gridHeight;
+    SnapshotSlot = 0;
+    return "";
+}
+
+// The editor listens to the level reader while it reads, and only then, also when an
+// error cuts the reading short.
+struct Listening {
+    Listening() {
+        ContentCollector collector;
+        collector.object = NoteObject;
+        collector.problem = NoteProblem;
+        InstallContentCollector(collector);
+    }
+    ~Listening() { InstallContentCollector(ContentCollector{}); }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+};
+
+void AfterLoad() {
+    ComputeScaleFactors();
+    g_View.shiftX = MatrixOffsetX;
+    g_View.shiftY = MatrixOffsetY;
+}
+
+bool Overview() { return OverviewMode == 1; }
+
+}  // namespace
+
+std::string StartLevelView() {
+    g_View.tempPath = PfMakeTempFile("-edit.dll");
+    return g_View.tempPath.empty() ? "no temporary file can be made to show the level from" : "";
+}
+
+void StopLevelView() {
+    PfRemoveFile(g_View.tempPath);
+    g_View = LevelView{};
+}
+
+void TakeConfiguredGrid() {
+    g_View.gridWidth = AreaWidth > 0.0f ? AreaWidth : 32.0f;
+    g_View.gridHeight = AreaHeight > 0.0f ? AreaHeight : 32.0f;
+}
+
+float GridStep() { return g_View.gridWidth; }
+
+std::string ShowLevel(const LevelText& level, const std::string& levelPath) {
+    FAULT_MARK();
+    const std::string why = WriteForEngine(level, levelPath);
+    if (!why.empty()) return why;
+    {
+        const Listening listening;
+        ParseLevelFile(g_View.tempPath);
+    }
+    AfterLoad();
+    MatrixOffsetX = g_View.shiftX + g_View.scrollX;
+    MatrixOffsetY = g_View.shiftY + g_View.scrollY;
+    // The new sprites have their full size; the overview wants them small.
+    if (Overview()) EnterOverview();
+    return "";
+}
+
+std::string PlayLevel(const LevelText& level, const std::string& levelPath) {
+    FAULT_MARK();
+    const std::string why = WriteForEngine(level, levelPath);
+    if (!why.empty()) return why;
+    {
+        const Listening listening;
+        LoadLevelFrom(g_View.tempPath);
+    }
+    AfterLoad();
+    return "";
+}
+
+const std::vector<ContentProblem>& LevelProblems() { return g_View.problems; }
+
+void ScrollView(float dx, float dy) {
+    if (Overview()) return;
+    g_View.scrollX += dx;
+    g_View.scrollY += dy;
+    MatrixOffsetX += dx;
+    MatrixOffsetY += dy;
+}
+
+void RestoreView() {
+    MatrixOffsetX = g_View.shiftX + g_View.scrollX;
+    MatrixOffsetY = g_View.shiftY + g_View.scrollY;
+}
+
+void ToggleOverview() {
+    OverviewMode = Overview() ? 0 : 1;
+    if (Overview()) {
+        EnterOverview();
+    } else {
+        LeaveOverview();
+    }
+}
+
+DesignPoint DesignPerScreen() {
+    const float zoomX = Overview() ? OverviewZoomX : 1.0f;
+    const float zoomY = Overview() ? OverviewZoomY : 1.0f;
+    const float sx = ScaleX * zoomX, sy = ScaleY * zoomY;
+    return {sx > 0.0f ? 1.0f / sx : 1.0f, sy > 0.0f ? 1.0f / sy : 1.0f};
+}
+
+DesignPoint ScreenToDesign(int32_t x, int32_t y) {
+    // The loader puts an object at its design position times the scale, less the map
+    // start; the view adds the scroll offsets, the overview its zoom instead.
+    float mapX, mapY;
+    if (Overview()) {
+        mapX = OverviewZoomX > 0.0f ? static_cast<float>(x) / OverviewZoomX : 0.0f;
+        mapY = OverviewZoomY > 0.0f ? static_cast<float>(y) / OverviewZoomY : 0.0f;
+    } else {
+        mapX = static_cast<float>(x) - MatrixOffsetX;
+        mapY = static_cast<float>(y) - MatrixOffsetY;
+    }
+    const float sx = ScaleX > 0.0f ? ScaleX : 1.0f, sy = ScaleY > 0.0f ? ScaleY : 1.0f;
+    return {(mapX + g_View.shiftX) / sx, (mapY + g_View.shiftY) / sy};
+}
+
+bool RecordRect(size_t record, ScreenRect& rect) {
+    if (record >= g_View.objectOfRecord.size()) return false;
+    const int32_t index = g_View.objectOfRecord[record];
+    if (!LiveObjectIndex(index)) return false;
+    const WorldObject& o = Objects[static_cast<size_t>(index)];
+    if (Overview()) {
+        rect = {RoundToInt32(o.MapX * OverviewZoomX), RoundToInt32(o.MapY * OverviewZoomY),
+                CeilToInt32(o.Width * OverviewZoomX), CeilToInt32(o.Height * OverviewZoomY)};
+    } else {
+        rect = {RoundToInt32(o.MapX + MatrixOffsetX), RoundToInt32(o.MapY + MatrixOffsetY), RoundToInt32(o.Width),
+                RoundToInt32(o.Height)};
+    }
+    return true;
+}
+
+int32_t RecordAt(int32_t x, int32_t y) {
+    // Index order is draw order: the highest index is on top.
+    for (int32_t i = static_cast<int32_t>(g_View.recordOfObject.size()) - 1; i >= 0; --i) {
+        const int32_t record = g_View.recordOfObject[static_cast<size_t>(i)];
+        if (record < 0 || !LiveObjectIndex(i) || Objects[static_cast<size_t>(i)].worldFStretch != 0) continue;
+        ScreenRect r;
+        if (!RecordRect(static_cast<size_t>(record), r)) continue;
+        if (x >= r.x && y >= r.y && x < r.x + std::max(r.width, 1) && y < r.y + std::max(r.height, 1)) return record;
+    }
+    return -1;
+}
+
+void MoveShownObject(size_t record, float x, float y) {
+    if (record >= g_View.objectOfRecord.size()) return;
+    const int32_t index = g_View.objectOfRecord[record];
+    if (!LiveObjectIndex(index)) return;
+    WorldObject& o = Objects[static_cast<size_t>(index)];
+    // As the loader places it: scaled and rounded up, less the map start.
+    o.MapX = static_cast<float>(CeilToInt32(x * ScaleX)) - g_View.shiftX;
+    o.MapY = static_cast<float>(CeilToInt32(y * ScaleY)) - g_View.shiftY;
+}
+
+void DrawLevelFrame() {
+    FAULT_MARK();
+    // Paused, the world frame does not work out what is on the screen; the editor's view
+    // moves without the world running, so it is worked out here, as a running frame would.
+    for (int32_t i = 0; LiveObjectIndex(i); ++i) UpdateScreenFlags(i);
+    PfBeginScene();
+    WorldFrame();
+    PfEndScene();
+}

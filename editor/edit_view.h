@@ -1,0 +1,57 @@
+// The level as the engine shows it: the editor's text read by the engine's own level
+// reader and drawn by its own world frame, paused; and the way between the screen's
+// pixels and the level's design pixels.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content_report.h"
+#include "level_text.h"
+
+struct DesignPoint {
+    float x, y;
+};
+struct ScreenRect {
+    int32_t x, y, width, height;
+};
+
+// Makes the temporary file the engine reads the edited level from; "" or why not.
+std::string StartLevelView();
+// Removes the temporary file.
+void StopLevelView();
+// The grid snapped to and each load's start as the engine's first: what the configuration
+// gave, taken once the world is read.
+void TakeConfiguredGrid();
+float GridStep();
+
+// Loads the level into the engine's tables, as the engine would load the file, and shows
+// it where the author scrolled to. "" or why not.
+std::string ShowLevel(const LevelText& level, const std::string& levelPath);
+// Plays the level: loaded as the engine loads a level (its sound, its loading screen) from
+// the edited text.
+std::string PlayLevel(const LevelText& level, const std::string& levelPath);
+// What the level reader found wrong in the last load, with the level file's name and lines.
+const std::vector<ContentProblem>& LevelProblems();
+
+// Scrolls by screen pixels (the overview shows the whole level and does not scroll).
+void ScrollView(float dx, float dy);
+// Puts the view back where the author had it, after a play scrolled it.
+void RestoreView();
+void ToggleOverview();
+
+DesignPoint ScreenToDesign(int32_t x, int32_t y);
+// Design pixels per screen pixel, across and down.
+DesignPoint DesignPerScreen();
+// The record whose object is drawn topmost at the screen point, or -1. Full-screen
+// backdrops are not picked: they would cover every click.
+int32_t RecordAt(int32_t x, int32_t y);
+// Where a record's object is on the screen; false when it made no object.
+bool RecordRect(size_t record, ScreenRect& rect);
+// Shows a record's object at a new design position before the level is loaded again,
+// so that a drag follows the mouse.
+void MoveShownObject(size_t record, float x, float y);
+
+// The world frame, paused, into the back buffer.
+void DrawLevelFrame();

@@ -1,0 +1,544 @@
+#define FAULT_MODULE "EDITOR"
+#include "editor.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "edit_history.h"
+#include "edit_palette.h"
+#include "edit_view.h"
+#include "errors.h"
+#include "frame.h"
+#include "input.h"
+#include "level_file.h"
+#include "level_load.h"
+#include "level_text.h"
+#include "main_loop.h"
+#include "numbers.h"
+#include "pf_draw2d.h"
+#include "pf_graphics.h"
+#include "pf_input.h"
+#include "pf_keycodes.h"
+#include "pf_sound.h"
+#include "pf_system.h"
+#include "screenshot.h"
+#include "state.h"
+
+namespace {
+
+constexpr int32_t KeyTab = 0x0F;
+constexpr int32_t KeyG = 0x22;
+constexpr int32_t KeyY = 0x15;
+constexpr int32_t KeyZ = 0x2C;
+constexpr int32_t KeyDelete = 0xD3;
+constexpr int32_t KeyRightCtrl = 0x9D;
+constexpr int32_t KeyDigit1 = 0x02;  // 1 to 9 follow in order, then 0
+constexpr int32_t KeyDigit0 = 0x0B;
+
+constexpr float kArrowStep = 8.0f;  // screen pixels a held arrow scrolls per pass
+constexpr int32_t kDragStart = 3;   // a press moves an object once the mouse went this far
+constexpr int32_t kMessageMs = 5000;
+
+enum class Drag : int8_t { None, Move, Scroll };
+
+// The editing session; everything below is written here only.
+struct Session {
+    int32_t level = 0;
+    std::string levelPath;   // as the engine names it
+    LevelText text;          // the level as edited
+    std::string savedBytes;  // the file as last read or saved
+    EditHistory history;
+    int32_t selected = -1;  // record
+    int32_t chosenType = -1;
+    int32_t newLayer = 1;
+    bool snap = false;
+    bool playing = false;
+    Drag drag = Drag::None;
+    int32_t pressX = 0, pressY = 0;
+    DesignPoint startPos{0.0f, 0.0f};
+    LevelText beforeDrag;
+    bool moved = false;
+    bool leftHeld = false, rightHeld = false;
+    std::string message;
+    bool messageIsError = false;
+    int32_t messageShownAt = 0;
+    bool wasHeld[256] = {};  // the keys held in the pass before
+    bool quitWarned = false;
+    bool quitKeysHeld = false;
+    bool ended = false;
+};
+Session g_Session;
+
+// An error the engine would end the program with ends only the editor's step.
+struct EditorHalt {
+    std::string text;
+};
+void HaltStep(int32_t code, const std::string& text) {
+    throw EditorHalt{text.empty() ? "error " + std::to_string(code) : text};
+}
+
+void Say(const std::string& text, bool error = false) {
+    g_Session.message = text;
+    g_Session.messageIsError = error;
+    g_Session.messageShownAt = PfClock();
+    if (error) std::fprintf(stderr, "tessara --edit: %s\n", text.c_str());
+}
+
+// Runs an engine step; an error it would end the program with is shown instead.
+template <typename Step>
+bool Guarded(Step step) {
+    try {
+        const std::string why = step();
+        if (!why.empty()) {
+            Say(why, true);
+            return false;
+        }
+        return true;
+    } catch (const EditorHalt& halt) {
+        Say(halt.text, true);
+        return false;
+    }
+}
+
+bool Dirty() { return LevelTextBytes(g_Session.text) != g_Session.savedBytes; }
+
+void Show() {
+    Guarded([] { return ShowLevel(g_Session.text, g_Session.levelPath); });
+    if (g_Session.selected >= static_cast<int32_t>(g_Session.text.records.size())) g_Session.selected = -1;
+}
+
+// Every change goes through here: what was before is kept for undo.
+void Changed(const LevelText& before) {
+    RememberBefore(g_Session.history, before);
+    Show();
+}
+
+float FieldNumber(size_t record, RecordField field) {
+    return ReadDecimal(FieldText(g_Session.text.records[record], field));
+}
+
+std::string FileName() {
+    const size_t slash = g_Session.levelPath.find_last_of("\\/");
+    return slash == std::string::npos ? g_Session.levelPath : g_Session.levelPath.substr(slash + 1);
+}
+
+float Snapped(float v) {
+    const float step = GridStep();
+    return g_Session.snap && step > 0.0f ? std::round(v / step) * step : std::round(v);
+}
+
+// The editor acts when a key goes down: a chord as quick as a tool types it (Ctrl, S, both
+// let go within one frame) is still seen whole, since the sample holds both keys down.
+bool WentDown(int32_t key) {
+    return key >= 0 && key < 256 && PfKeyHeld(key) && !g_Session.wasHeld[static_cast<size_t>(key)];
+}
+void RememberKeys() {
+    for (int32_t key = 0; key < 256; ++key) g_Session.wasHeld[static_cast<size_t>(key)] = PfKeyHeld(key) != 0;
+}
+
+bool CtrlHeld() { return PfKeyHeld(KeyLeftCtrl) || PfKeyHeld(KeyRightCtrl); }
+
+// ---------------------------------------------------------------------------
+// The author's changes
+
+void Place(int32_t type, int32_t mouseX, int32_t mouseY) {
+    const int32_t image = TypeSprites[static_cast<size_t>(type)];
+    const float w = static_cast<float>(PfImageWidth(image)), h = static_cast<float>(PfImageHeight(image));
+    const DesignPoint at = ScreenToDesign(mouseX, mouseY);
+    // Centred on the mouse; snapped, its corner sits on the grid.
+    const LevelText before = g_Session.text;
+    const size_t record = AddLevelRecord(g_Session.text, TypeNames[static_cast<size_t>(type)], Snapped(at.x - w / 2),
+                                         Snapped(at.y - h / 2), w, h, g_Session.newLayer);
+    g_Session.selected = static_cast<int32_t>(record);
+    Changed(before);
+    Say("placed " + TypeNames[static_cast<size_t>(type)] + " on layer " + std::to_string(g_Session.newLayer));
+}
+
+void DeleteSelected() {
+    if (g_Session.selected < 0) return;
+    const LevelText before = g_Session.text;
+    const std::string type = FieldText(g_Session.text.records[static_cast<size_t>(g_Session.selected)], FieldType);
+    RemoveLevelRecord(g_Session.text, static_cast<size_t>(g_Session.selected));
+    g_Session.selected = -1;
+    Changed(before);
+    Say("deleted " + type);
+}
+
+void SetLayer(int32_t layer) {
+    g_Session.newLayer = layer;
+    if (g_Session.selected < 0) {
+        Say("new objects go on layer " + std::to_string(layer));
+        return;
+    }
+    const size_t record = static_cast<size_t>(g_Session.selected);
+    if (FieldText(g_Session.text.records[record], FieldLayer) == std::to_string(layer)) return;
+    const LevelText before = g_Session.text;
+    SetFieldText(g_Session.text, record, FieldLayer, std::to_string(layer));
+    Changed(before);
+    Say("layer " + std::to_string(layer));
+}
+
+void Save() {
+    const std::string why = SaveLevelText(g_Session.levelPath, g_Session.text);
+    if (!why.empty()) {
+        Say("could not save: " + why, true);
+        return;
+    }
+    const bool hadFile = !g_Session.savedBytes.empty();
+    g_Session.savedBytes = LevelTextBytes(g_Session.text);
+    Say("saved " + g_Session.levelPath +
+        (hadFile ? "; the old file is kept as " + LevelBackupPath(g_Session.levelPath) : ""));
+}
+
+void UndoOrRedo(bool undo) {
+    const bool done =
+        undo ? UndoChange(g_Session.history, g_Session.text) : RedoChange(g_Session.history, g_Session.text);
+    if (!done) {
+        Say(undo ? "nothing to undo" : "nothing to redo");
+        return;
+    }
+    Show();
+    Say(undo ? "undone" : "redone");
+}
+
+// ---------------------------------------------------------------------------
+// Play
+
+void StopSounds() {
+    for (const int32_t sound : {LevelSound, LoadSoundId})
+        if (PfSoundValid(sound)) PfSoundStop(sound);
+    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
+        const int32_t sound = Objects[static_cast<size_t>(i)].SoundIndex;
+        if (PfSoundValid(sound)) PfSoundStop(sound);
+    }
+}
+
+void StartPlay() {
+    if (OverviewMode == 1) ToggleOverview();
+    g_Session.drag = Drag::None;
+    RequestedLevel = g_Session.level;
+    Paused = 0;
+    if (!Guarded([] { return PlayLevel(g_Session.text, g_Session.levelPath); })) {
+        Paused = 1;
+        Show();
+        return;
+    }
+    g_Session.playing = true;
+}
+
+void StopPlay() {
+    g_Session.playing = false;
+    StopSounds();
+    if (OverviewMode == 1) ToggleOverview();
+    Paused = 1;
+    // The edited state comes back as it was: the play changed only the engine's tables.
+    Show();
+    Say("back to editing");
+}
+
+void PlayPass() {
+    ReadInput();
+    if (WentDown(KeyTab)) {
+        StopPlay();
+        return;
+    }
+    RunFrameNode();
+    // The level steps and the title level's start key would leave the level edited.
+    RequestedLevel = CurrentLevel;
+}
+
+// ---------------------------------------------------------------------------
+// Editing input
+
+void HandleMouse() {
+    const int32_t x = PfMouseX(), y = PfMouseY();
+    const bool left = PfMouseButton(1) != 0, right = PfMouseButton(3) != 0;
+    const bool leftPressed = left && !g_Session.leftHeld, leftLetGo = !left && g_Session.leftHeld;
+    const bool rightPressed = right && !g_Session.rightHeld;
+    g_Session.leftHeld = left;
+    g_Session.rightHeld = right;
+
+    if (const int32_t wheel = PfMouseWheel(); wheel != 0 && InPalette(x, y)) ScrollPalette(-wheel * 3);
+
+    if (g_Session.drag == Drag::Scroll) {
+        ScrollView(static_cast<float>(x - g_Session.pressX), static_cast<float>(y - g_Session.pressY));
+        g_Session.pressX = x;
+        g_Session.pressY = y;
+        if (!right) g_Session.drag = Drag::None;
+        return;
+    }
+    if (g_Session.drag == Drag::Move) {
+        const size_t record = static_cast<size_t>(g_Session.selected);
+        const bool far = std::abs(x - g_Session.pressX) >= kDragStart || std::abs(y - g_Session.pressY) >= kDragStart;
+        if (record < g_Session.text.records.size() && (g_Session.moved || far)) {
+            const DesignPoint per = DesignPerScreen();
+            const float nx = Snapped(g_Session.startPos.x + static_cast<float>(x - g_Session.pressX) * per.x);
+            const float ny = Snapped(g_Session.startPos.y + static_cast<float>(y - g_Session.pressY) * per.y);
+            if (nx != FieldNumber(record, FieldX) || ny != FieldNumber(record, FieldY)) {
+                SetFieldText(g_Session.text, record, FieldX, LevelNumberText(nx));
+                SetFieldText(g_Session.text, record, FieldY, LevelNumberText(ny));
+                MoveShownObject(record, nx, ny);
+            }
+            g_Session.moved = true;
+        }
+        if (leftLetGo) {
+            g_Session.drag = Drag::None;
+            if (LevelTextBytes(g_Session.text) != LevelTextBytes(g_Session.beforeDrag)) {
+                Changed(g_Session.beforeDrag);
+                Say("moved to " + FieldText(g_Session.text.records[record], FieldX) + ", " +
+                    FieldText(g_Session.text.records[record], FieldY));
+            }
+        }
+        return;
+    }
+
+    if (rightPressed && !InPalette(x, y)) {
+        g_Session.drag = Drag::Scroll;
+        g_Session.pressX = x;
+        g_Session.pressY = y;
+        return;
+    }
+    if (!leftPressed) return;
+    if (InPalette(x, y)) {
+        const int32_t type = PaletteTypeAt(x, y);
+        if (type < 0) return;
+        // The chosen type clicked again is let go, so that clicks select again.
+        g_Session.chosenType = type == g_Session.chosenType ? -1 : type;
+        Say(g_Session.chosenType >= 0 ? TypeNames[static_cast<size_t>(type)] +
+                                            ": click on the world to place it; Escape or a click on it here lets it go"
+                                      : "no type chosen: a click selects an object");
+        return;
+    }
+    // With a type chosen a click places it, also over other objects: a level's ground is
+    // an object too.
+    if (g_Session.chosenType >= 0) {
+        Place(g_Session.chosenType, x, y);
+        return;
+    }
+    const int32_t record = RecordAt(x, y);
+    g_Session.selected = record;
+    if (record < 0) return;
+    g_Session.drag = Drag::Move;
+    g_Session.pressX = x;
+    g_Session.pressY = y;
+    g_Session.startPos = {FieldNumber(static_cast<size_t>(record), FieldX),
+                          FieldNumber(static_cast<size_t>(record), FieldY)};
+    g_Session.beforeDrag = g_Session.text;
+    g_Session.moved = false;
+}
+
+void HandleKeys() {
+    if (CtrlHeld()) {
+        if (WentDown(KeyZ)) UndoOrRedo(true);
+        if (WentDown(KeyY)) UndoOrRedo(false);
+        if (WentDown(KeyS)) Save();
+        return;
+    }
+    if (WentDown(KeyTab)) {
+        StartPlay();
+        return;
+    }
+    if (WentDown(KeyDelete)) DeleteSelected();
+    if (!PfKeyHeld(KeyLeftAlt) && WentDown(KeyEscape)) {
+        g_Session.chosenType = -1;
+        g_Session.selected = -1;
+    }
+    if (WentDown(KeyG)) {
+        g_Session.snap = !g_Session.snap;
+        Say(g_Session.snap ? "snap to the grid on" : "snap to the grid off");
+    }
+    if (WentDown(KeyM)) ToggleOverview();
+    if (WentDown(KeyF12)) RequestScreenshot();
+    if (WentDown(KeyDigit0)) SetLayer(0);
+    for (int32_t layer = 1; layer <= 8; ++layer)
+        if (WentDown(KeyDigit1 + layer - 1)) SetLayer(layer);
+    if (WentDown(KeyPageDown)) ScrollPalette(8);
+    if (WentDown(KeyPageUp)) ScrollPalette(-8);
+    // The arrows move the view the way they point.
+    const float dx = (PfKeyHeld(KeyLeft) ? kArrowStep : 0.0f) - (PfKeyHeld(KeyRight) ? kArrowStep : 0.0f);
+    const float dy = (PfKeyHeld(KeyUp) ? kArrowStep : 0.0f) - (PfKeyHeld(KeyDown) ? kArrowStep : 0.0f);
+    if (dx != 0.0f || dy != 0.0f) ScrollView(dx, dy);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+int32_t LineHeight() { return PfTextLineHeight() > 0 ? PfTextLineHeight() : 16; }
+
+void DrawGrid() {
+    const float step = GridStep();
+    const DesignPoint per = DesignPerScreen();
+    if (!g_Session.snap || step <= 0.0f || step / per.x < 6.0f || step / per.y < 6.0f) return;
+    const int32_t right = PaletteLeft(), bottom = RoundToInt32(DesktopHeight);
+    const DesignPoint origin = ScreenToDesign(0, 0);
+    const float firstX = std::ceil(origin.x / step) * step, firstY = std::ceil(origin.y / step) * step;
+    for (float gx = firstX;; gx += step) {
+        const int32_t sx = RoundToInt32((gx - origin.x) / per.x);
+        if (sx >= right) break;
+        PfDrawBox(sx, 0, 1, bottom, 90, 90, 110, 1);
+    }
+    for (float gy = firstY;; gy += step) {
+        const int32_t sy = RoundToInt32((gy - origin.y) / per.y);
+        if (sy >= bottom) break;
+        PfDrawBox(0, sy, right, 1, 90, 90, 110, 1);
+    }
+}
+
+std::string RecordLine(size_t record) {
+    const LevelRecord& r = g_Session.text.records[record];
+    return FieldText(r, FieldType) + "  x " + FieldText(r, FieldX) + "  y " + FieldText(r, FieldY) + "  w " +
+           FieldText(r, FieldWidth) + "  h " + FieldText(r, FieldHeight) + "  layer " + FieldText(r, FieldLayer);
+}
+
+void DrawEditorScreen() {
+    FAULT_MARK();
+    const int32_t lineHeight = LineHeight();
+    const int32_t right = PaletteLeft(), bottom = RoundToInt32(DesktopHeight);
+    Pf2DBegin();
+    DrawGrid();
+    ScreenRect r;
+    if (g_Session.selected >= 0 && RecordRect(static_cast<size_t>(g_Session.selected), r)) {
+        PfDrawBox(r.x - 1, r.y - 1, r.width + 2, r.height + 2, 255, 230, 0, 0);
+        PfDrawBox(r.x - 2, r.y - 2, r.width + 4, r.height + 4, 0, 0, 0, 0);
+    }
+    Pf2DEnd();
+    DrawPalette(g_Session.chosenType);
+
+    std::vector<std::pair<std::string, bool>> lines;  // text, error
+    for (const ContentProblem& p : LevelProblems()) {
+        if (lines.size() >= 6) break;
+        lines.emplace_back(p.path + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + p.message, true);
+    }
+    Pf2DBegin();
+    PfTextTransparent(1);
+    if (!lines.empty()) {
+        PfDrawBox(0, 0, right, static_cast<int32_t>(lines.size()) * lineHeight + 8, 70, 50, 0, 1);
+        int32_t y = 4;
+        for (const auto& line : lines) {
+            PfDrawText(6, y, line.first, 255, 255, 255);
+            y += lineHeight;
+        }
+    }
+    const std::string status =
+        FileName() + (Dirty() ? "  (unsaved)" : "") + "   type: " +
+        (g_Session.chosenType >= 0 ? TypeNames[static_cast<size_t>(g_Session.chosenType)] : std::string("none")) +
+        "   new layer: " + std::to_string(g_Session.newLayer) + "   grid: " + (g_Session.snap ? "on" : "off") +
+        (OverviewMode == 1 ? "   overview" : "");
+    const std::string selected = g_Session.selected >= 0 ? RecordLine(static_cast<size_t>(g_Session.selected))
+                                                         : "Tab plays, Ctrl+S saves, tessara --help lists the keys";
+    const bool showMessage =
+        !g_Session.message.empty() &&
+        !ClockLater(PfClock(), ClockAdd(g_Session.messageShownAt, kMessageMs * (g_Session.messageIsError ? 2 : 1)));
+    const int32_t rows = showMessage ? 3 : 2;
+    const int32_t top = bottom - rows * lineHeight - 8;
+    PfDrawBox(0, top, right, bottom - top, 16, 16, 24, 1);
+    int32_t y = top + 4;
+    if (showMessage) {
+        PfDrawText(6, y, g_Session.message, g_Session.messageIsError ? 255 : 140, g_Session.messageIsError ? 120 : 255,
+                   g_Session.messageIsError ? 120 : 140);
+        y += lineHeight;
+    }
+    PfDrawText(6, y, status, 255, 255, 255);
+    PfDrawText(6, y + lineHeight, selected, 255, 230, 120);
+    Pf2DEnd();
+}
+
+void EditPass() {
+    PfKeyboardRead();
+    PfMouseRead();
+    HandleKeys();
+    if (g_Session.playing) return;
+    HandleMouse();
+    PfSetPictureKept(1);
+    DrawLevelFrame();
+    DrawEditorScreen();
+    TakeRequestedScreenshot();
+    PfFlip(FlipSync);
+    // Without a vertical blank to wait for, a paused editor need not draw as fast as it can.
+    PfSleep(5);
+}
+
+// Escape with Left Alt ends the editor as it ends the engine; with unsaved changes the
+// first press only warns.
+bool QuitAsked() {
+    if (PfQuitRequested()) return true;
+    const bool held = PfKeyHeld(KeyEscape) && PfKeyHeld(KeyLeftAlt);
+    const bool pressed = held && !g_Session.quitKeysHeld;
+    g_Session.quitKeysHeld = held;
+    if (!pressed) return false;
+    if (!Dirty() || g_Session.quitWarned) return true;
+    g_Session.quitWarned = true;
+    Say("unsaved changes: Ctrl+S saves them; Escape + Left Alt again ends without saving", true);
+    return false;
+}
+
+}  // namespace
+
+std::string EditorMessage() { return g_Session.message; }
+
+void EditorStart(bool levelGiven, int32_t level) {
+    FAULT_MARK();
+    g_Session = Session{};
+    g_Session.level = levelGiven ? level : APPENTRY;
+    g_Session.levelPath = LevelFileName(g_Session.level);
+    SystemErrorOverride = HaltStep;
+    Paused = 1;
+    TakeConfiguredGrid();
+    StartPalette();
+    if (ReadLevelText(g_Session.levelPath, g_Session.text)) {
+        g_Session.savedBytes = LevelTextBytes(g_Session.text);
+        Say("editing " + g_Session.levelPath);
+    } else {
+        g_Session.text = EmptyLevelText();
+        Say(g_Session.levelPath + " does not exist yet: an empty level; Ctrl+S makes it");
+    }
+    RequestedLevel = g_Session.level;
+    CurrentLevel = g_Session.level;
+    if (!Guarded(StartLevelView)) return;
+    Show();
+}
+
+bool EditorPass() {
+    FAULT_MARK();
+    // As in the engine's loop, the quit keys are tested in what the last pass read.
+    if (QuitAsked()) {
+        QuitRequested = 1;
+        return false;
+    }
+    try {
+        if (g_Session.playing) {
+            PlayPass();
+        } else {
+            EditPass();
+        }
+    } catch (const EditorHalt& halt) {
+        Say(halt.text, true);
+        if (g_Session.playing) StopPlay();
+    }
+    RememberKeys();
+    return true;
+}
+
+void EditorStop() {
+    StopSounds();
+    StopPalette();
+    StopLevelView();
+    SystemErrorOverride = nullptr;
+}
+
+static void GuardedPass() { g_Session.ended = !EditorPass(); }
+
+int EditorMain(bool levelGiven, int32_t level) {
+    StartUp();
+    if (ScreenOpened != 0) {
+        EditorStart(levelGiven, level);
+        // A fault in a pass is reported and ends the program, as in the engine.
+        PfFaultInstall(FaultHandler);
+        while (!g_Session.ended) PfFaultGuard(GuardedPass);
+        if (Dirty())
+            std::fprintf(stderr, "tessara --edit: ended without saving the changes to %s\n",
+                         g_Session.levelPath.c_str());
+    }
+    EditorStop();
+    ShutDown();
+}

@@ -1,0 +1,189 @@
+// A level file as the editor holds it. The lines are cut and grouped exactly as
+// PfFileReadLine and ParseLevelFile cut and group them, so that record i here is the
+// group the engine reads as its i-th, and every byte is kept so that an unchanged level
+// saves to the same file.
+#include "level_text.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+#include "numbers.h"
+
+namespace {
+
+const char* const EndMarker = "ENGINETILEINFOEND";
+constexpr size_t RecordLines = 8;
+
+// The line at `pos`, cut as PfFileReadLine cuts it: at CR LF, LF, a lone CR or NUL, or
+// at the end of the bytes. Moves `pos` past the line and its end.
+LevelLine ReadLine(const std::string& bytes, size_t& pos) {
+    LevelLine line;
+    const size_t start = pos;
+    while (pos < bytes.size()) {
+        const char c = bytes[pos];
+        if (c == '\n' || c == '\0') {
+            line.end.assign(1, c);
+            break;
+        }
+        if (c == '\r') {
+            line.end = (pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? "\r\n" : "\r";
+            break;
+        }
+        ++pos;
+    }
+    line.text = bytes.substr(start, pos - start);
+    pos += line.end.size();
+    return line;
+}
+
+// Text as one line: anything that would end the line early would shift every record
+// after it, so it is left out.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r' && c != '\n' && c != '\0') out.push_back(c);
+    return out;
+}
+
+// A line that is about to get another line after it needs an end of its own.
+void EndLine(LevelLine& line, const std::string& newline) {
+    if (line.end.empty()) line.end = newline;
+}
+
+// A record cut short by the end of the file, filled up to eight lines, so that whatever
+// follows it starts a record of its own.
+void FillRecord(LevelRecord& record, const std::string& newline) {
+    if (record.lines.size() >= RecordLines) return;
+    if (!record.lines.empty()) EndLine(record.lines.back(), newline);
+    while (record.lines.size() < RecordLines) record.lines.push_back(LevelLine{"", newline});
+}
+
+}  // namespace
+
+LevelText ParseLevelText(const std::string& bytes) {
+    LevelText level;
+    // New lines take the file's own end. A NUL ends a line for the engine but is no line
+    // end anyone writes on purpose, so it is passed over.
+    for (size_t pos = 0; pos < bytes.size();) {
+        const LevelLine line = ReadLine(bytes, pos);
+        if (!line.end.empty() && line.end[0] != '\0') {
+            level.newline = line.end;
+            break;
+        }
+    }
+
+    size_t pos = 0;
+    while (level.header.size() < 2 && pos < bytes.size()) level.header.push_back(ReadLine(bytes, pos));
+    // The engine reads one more group whenever the file is not at its end after a group,
+    // and always at least one: a group begun at the end of the file is only empty lines
+    // read past it. Such a group has no bytes and creates nothing, so it is no record
+    // here; a group with at least one line in the file is one, however short.
+    while (pos < bytes.size()) {
+        LevelLine marker = ReadLine(bytes, pos);
+        if (marker.text == EndMarker) {
+            level.ended = true;
+            level.endLine = std::move(marker);
+            level.rest = bytes.substr(pos);
+            break;
+        }
+        LevelRecord record;
+        record.lines.push_back(std::move(marker));
+        while (record.lines.size() < RecordLines && pos < bytes.size()) record.lines.push_back(ReadLine(bytes, pos));
+        level.records.push_back(std::move(record));
+    }
+    return level;
+}
+
+std::string LevelTextBytes(const LevelText& level) {
+    std::string bytes;
+    auto put = [&bytes](const LevelLine& line) { bytes += line.text + line.end; };
+    for (const LevelLine& line : level.header) put(line);
+    for (const LevelRecord& record : level.records)
+        for (const LevelLine& line : record.lines) put(line);
+    if (level.ended) put(level.endLine);
+    bytes += level.rest;
+    return bytes;
+}
+
+LevelText EmptyLevelText() {
+    LevelText level;
+    level.header = {LevelLine{"0", "\r\n"}, LevelLine{"0", "\r\n"}};
+    level.ended = true;
+    level.endLine = LevelLine{EndMarker, "\r\n"};
+    level.newline = "\r\n";
+    return level;
+}
+
+std::string FieldText(const LevelRecord& record, RecordField field) {
+    const size_t k = static_cast<size_t>(field);
+    return k < record.lines.size() ? record.lines[k].text : std::string();
+}
+
+void SetFieldText(LevelText& level, size_t record, RecordField field, const std::string& text) {
+    const size_t k = static_cast<size_t>(field);
+    if (record >= level.records.size() || k >= RecordLines) return;
+    LevelRecord& r = level.records[record];
+    if (k >= r.lines.size()) FillRecord(r, level.newline);
+    r.lines[k].text = OneLine(text);
+}
+
+std::string LevelNumberText(float value) {
+    // The engine reads numbers with ReadDecimal, which knows no "nan" or "inf" and holds
+    // at most the largest float.
+    if (std::isnan(value)) value = 0.0f;
+    if (std::isinf(value)) value = value > 0 ? FLT_MAX : -FLT_MAX;
+    if (value == 0.0f) value = 0.0f;  // no "-0"
+    // Fixed notation: whole numbers come without a point and no number needs an exponent.
+    // The shortest such text reads back as the same float through strtof; ReadDecimal goes
+    // through a double first, so the text is checked with it and, should that one extra
+    // rounding ever land elsewhere, digits are added until it does not (the exact value,
+    // at most 149 decimals, always reads back).
+    char buffer[256];
+    auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::string text(buffer, shortest.ptr);
+    for (int digits = 1; ReadDecimal(text) != value && digits <= 149; ++digits) {
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+        text.assign(buffer, r.ptr);
+    }
+    return text;
+}
+
+size_t AddLevelRecord(LevelText& level, const std::string& type, float x, float y, float width, float height,
+                      int32_t layer) {
+    const std::string& nl = level.newline;
+    // A short header would make the engine take the record's first lines for the offsets.
+    while (level.header.size() < 2) {
+        if (!level.header.empty()) EndLine(level.header.back(), nl);
+        level.header.push_back(LevelLine{"0", nl});
+    }
+    // Only a last record can be cut short. One of nothing but empty lines is the blank
+    // lines a file may end with, which the engine skips: the new record takes its place
+    // rather than turning them into a whole empty record. Any other is filled up so the
+    // new record is read as a record of its own.
+    if (!level.records.empty() && level.records.back().lines.size() < RecordLines) {
+        bool blank = true;
+        for (const LevelLine& line : level.records.back().lines) blank = blank && line.text.empty();
+        if (blank)
+            level.records.pop_back();
+        else
+            FillRecord(level.records.back(), nl);
+    }
+    EndLine(level.records.empty() ? level.header.back() : level.records.back().lines.back(), nl);
+
+    std::string marker = level.records.empty() ? std::string() : FieldText(level.records.front(), FieldMarker);
+    if (marker.empty()) marker = "TILE";
+    const std::string name = OneLine(type);
+    LevelRecord record;
+    // The unused line repeats the type name, which keeps the file readable by eye.
+    for (const std::string& text : {marker, name, name, LevelNumberText(x), LevelNumberText(y), LevelNumberText(width),
+                                    LevelNumberText(height), std::to_string(layer)})
+        record.lines.push_back(LevelLine{text, nl});
+    level.records.push_back(std::move(record));
+    return level.records.size() - 1;
+}
+
+void RemoveLevelRecord(LevelText& level, size_t record) {
+    if (record >= level.records.size()) return;
+    level.records.erase(level.records.begin() + static_cast<std::ptrdiff_t>(record));
+}

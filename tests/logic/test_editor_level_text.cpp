@@ -1,0 +1,422 @@
+// The editor's level files: cut into lines and grouped into records as the engine reads
+// them, given back byte for byte, edited, and saved so that a save never costs the level.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <random>
+
+#include "level_file.h"
+#include "level_text.h"
+#include "numbers.h"
+#include "pf_files.h"
+#include "pf_testhooks.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string Nul(1, '\0');
+
+// A level file read by the engine's own line reader, grouped as ParseLevelFile groups it.
+struct EngineGroup {
+    std::vector<std::string> lines;
+    bool begunAtEnd;  // read wholly past the end of the file
+};
+struct EngineRead {
+    std::vector<EngineGroup> groups;
+    bool ended = false;
+};
+
+EngineRead ReadAsEngine(const std::string& path) {
+    EngineRead read;
+    const int32_t file = PfFileOpenRead(path);
+    EXPECT_NE(file, 0) << path;
+    if (file == 0) return read;
+    PfFileReadLine(file);
+    PfFileReadLine(file);
+    while (true) {
+        EngineGroup group{std::vector<std::string>(8), PfFileEof(file) != 0};
+        group.lines[0] = PfFileReadLine(file);
+        if (group.lines[0] == "ENGINETILEINFOEND") {
+            read.ended = true;
+            break;
+        }
+        for (size_t k = 1; k < 8; ++k) group.lines[k] = PfFileReadLine(file);
+        read.groups.push_back(group);
+        if (PfFileEof(file)) break;
+    }
+    PfFileClose(file);
+    return read;
+}
+
+// The model holds the engine's groups in order, field by field, leaving out only a group
+// the engine reads wholly past the end of the file.
+void ExpectGroupedAsEngine(const LevelText& level, const std::string& bytes, const TempDir& dir) {
+    EngineRead engine = ReadAsEngine(dir.write("level.dll", bytes));
+    if (!engine.groups.empty() && engine.groups.back().begunAtEnd) {
+        EXPECT_EQ(engine.groups.back().lines, std::vector<std::string>(8));
+        engine.groups.pop_back();
+    }
+    EXPECT_EQ(level.ended, engine.ended);
+    ASSERT_EQ(level.records.size(), engine.groups.size());
+    for (size_t i = 0; i < engine.groups.size(); ++i) {
+        EXPECT_FALSE(engine.groups[i].begunAtEnd) << "group " << i;
+        for (size_t k = 0; k < 8; ++k)
+            EXPECT_EQ(FieldText(level.records[i], static_cast<RecordField>(k)), engine.groups[i].lines[k])
+                << "group " << i << " line " << k;
+    }
+}
+
+std::string Lines(const std::vector<std::string>& lines, const std::string& end) {
+    std::string s;
+    for (const std::string& line : lines) s += line + end;
+    return s;
+}
+
+std::string Record(const std::string& type, const std::string& x, const std::string& end,
+                   const std::string& marker = "TILE") {
+    return Lines({marker, type, type, x, "0", "16", "16", "1"}, end);
+}
+
+TEST(LevelText, DemoLevelsRoundTripAndGroupAsTheEngine) {
+    const char* source = std::getenv("TESSARA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string folder = std::string(source) + "/world/LEVELS/";
+    const std::vector<std::string> names = PfListFolder(folder, "*.dll");
+    ASSERT_GE(names.size(), 3u);
+    TempDir dir;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string bytes;
+        ASSERT_TRUE(PfReadWholeFile(folder + name, bytes));
+        const LevelText level = ParseLevelText(bytes);
+        EXPECT_EQ(LevelTextBytes(level), bytes);
+        EXPECT_TRUE(level.ended);
+        EXPECT_FALSE(level.records.empty());
+        ExpectGroupedAsEngine(level, bytes, dir);
+    }
+}
+
+TEST(LevelText, OddFilesRoundTripAndGroupAsTheEngine) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t records;
+        bool ended;
+        std::string newline;
+    };
+    const std::string end = "ENGINETILEINFOEND";
+    const std::string two = Record("A", "1", "\r\n") + Record("B", "2", "\r\n");
+    const Case cases[] = {
+        {"CR LF", "0\r\n0\r\n" + two + end + "\r\n", 2, true, "\r\n"},
+        {"LF", Lines({"0", "0"}, "\n") + Record("A", "1", "\n") + end + "\n", 1, true, "\n"},
+        {"lone CR", Lines({"0", "0"}, "\r") + Record("A", "1", "\r") + end + "\r", 1, true, "\r"},
+        {"CR then CR LF is an empty line", "0\r\r\n0\r\n" + two + end, 3, false, "\r"},
+        {"NUL ends lines and is passed over for new lines", "0" + Nul + "0\n" + Record("A", "1", Nul) + end, 1, true,
+         "\n"},
+        {"mixed ends", "0\n0\r\n" + Record("A", "1", "\r") + end + Nul, 1, true, "\n"},
+        {"no end line", "0\r\n0\r\n" + two, 2, false, "\r\n"},
+        {"no final newline", "0\r\n0\r\n" + two + end, 2, true, "\r\n"},
+        {"no end line, no final newline", "0\r\n0\r\n" + two + "TILE\r\nC\r\nC\r\n1\r\n2\r\n3\r\n4\r\n0", 3, false,
+         "\r\n"},
+        {"a blank line after the last record", "0\r\n0\r\n" + two + "\r\n", 3, false, "\r\n"},
+        {"blank lines after the last record", "0\r\n0\r\n" + two + "\r\n\r\n\r\n", 3, false, "\r\n"},
+        {"a record cut short", "0\r\n0\r\n" + two + "TILE\r\nC\r\nC\r\n5", 3, false, "\r\n"},
+        {"text after the end line", "0\r\n0\r\n" + two + end + "\r\n" + two + "notes\n\r" + Nul, 2, true, "\r\n"},
+        {"end line right after the header", "0\n0\n" + end + "\n", 0, true, "\n"},
+        {"end text as a type name is no end", "0\n0\nTILE\n" + end + "\n" + end + "\n1\n2\n3\n4\n5\n" + end, 1, true,
+         "\n"},
+        {"end text with a blank or in other case is no end",
+         "0\n0\n" + end + " \na\nb\nc\nd\ne\nf\ng\nenginetileinfoend\n", 2, false, "\n"},
+        {"empty file", "", 0, false, "\r\n"},
+        {"one header line", "12", 0, false, "\r\n"},
+        {"header only", "0\r\n0\r\n", 0, false, "\r\n"},
+        {"header only, no final newline", "3\n-4", 0, false, "\n"},
+        {"only line ends", "\n\n\n\n\n\n\n\n\n\n\n", 2, false, "\n"},
+        {"every byte",
+         [] {
+             std::string s;
+             for (int c = 0; c < 256; ++c) s.push_back(static_cast<char>(c));
+             return s + s;
+         }(),
+         1, false, "\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LevelText level = ParseLevelText(c.bytes);
+        EXPECT_EQ(LevelTextBytes(level), c.bytes);
+        EXPECT_EQ(level.records.size(), c.records);
+        EXPECT_EQ(level.ended, c.ended);
+        EXPECT_EQ(level.newline, c.newline);
+        ExpectGroupedAsEngine(level, c.bytes, dir);
+    }
+}
+
+// Files made of the pieces that matter to the reader, in any order.
+TEST(LevelText, RandomFilesRoundTripAndGroupAsTheEngine) {
+    const std::string pieces[] = {"\r\n", "\n", "\r", Nul, "ENGINETILEINFOEND", "ENGINETILEINFOEND\r\n", "7", "TILE"};
+    std::mt19937 random(20240611);
+    TempDir dir;
+    for (int n = 0; n < 400; ++n) {
+        std::string bytes;
+        const int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) bytes += pieces[random() % std::size(pieces)];
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        const LevelText level = ParseLevelText(bytes);
+        ASSERT_EQ(LevelTextBytes(level), bytes);
+        ExpectGroupedAsEngine(level, bytes, dir);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(LevelText, EmptyLevel) {
+    const LevelText level = EmptyLevelText();
+    EXPECT_EQ(LevelTextBytes(level), "0\r\n0\r\nENGINETILEINFOEND\r\n");
+    EXPECT_TRUE(level.records.empty());
+    EXPECT_EQ(level.newline, "\r\n");
+}
+
+TEST(LevelText, FieldChangeKeepsTheLineEnd) {
+    LevelText level = ParseLevelText("0\n0\r\nM\nA\rA\n1\n2\n3\n4\n0\r\nENGINETILEINFOEND");
+    SetFieldText(level, 0, FieldX, "15.5");
+    SetFieldText(level, 0, FieldType, "B");
+    SetFieldText(level, 0, FieldLayer, "3\r\n");  // what would end the line early is left out
+    SetFieldText(level, 1, FieldX, "9");          // no such record
+    EXPECT_EQ(LevelTextBytes(level), "0\n0\r\nM\nB\rA\n15.5\n2\n3\n4\n3\r\nENGINETILEINFOEND");
+}
+
+TEST(LevelText, FieldChangeFillsARecordCutShort) {
+    TempDir dir;
+    LevelText level = ParseLevelText("0\n0\nM\nA\nA\n1\n2\n3\n4\n0\nM\nB");
+    EXPECT_EQ(FieldText(level.records[1], FieldLayer), "");
+    SetFieldText(level, 1, FieldLayer, "3");
+    const std::string bytes = LevelTextBytes(level);
+    EXPECT_EQ(bytes, "0\n0\nM\nA\nA\n1\n2\n3\n4\n0\nM\nB\n\n\n\n\n\n3\n");
+    ExpectGroupedAsEngine(ParseLevelText(bytes), bytes, dir);
+}
+
+TEST(LevelText, AddedRecordIsReadByTheEngineWhereItBelongs) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;  // the same new record in each
+        size_t index;
+    };
+    const std::string end = "ENGINETILEINFOEND";
+    // AddLevelRecord(level, "B", 12.5, -240, 16, 16, 2) with a marker and line end
+    auto added = [](const std::string& marker, const std::string& nl) {
+        return Lines({marker, "B", "B", "12.5", "-240", "16", "16", "2"}, nl);
+    };
+    const std::string a = Record("A", "1", "\n", "OBJ");
+    const Case cases[] = {
+        {"the empty level", LevelTextBytes(EmptyLevelText()), "0\r\n0\r\n" + added("TILE", "\r\n") + end + "\r\n", 0},
+        {"LF, before the end line and what follows it", "0\n0\n" + a + end + "\nnotes\n",
+         "0\n0\n" + a + added("OBJ", "\n") + end + "\nnotes\n", 1},
+        {"CR", "0\r0\r" + end, "0\r0\r" + added("TILE", "\r") + end, 0},
+        {"no end line, no final newline", "0\n0\n" + a.substr(0, a.size() - 1), "0\n0\n" + a + added("OBJ", "\n"), 1},
+        {"a blank line after the last record gives way", "0\n0\n" + a + "\n", "0\n0\n" + a + added("OBJ", "\n"), 1},
+        {"a record cut short is filled", "0\n0\n" + a + "OBJ\nC\nC\n5",
+         "0\n0\n" + a + "OBJ\nC\nC\n5\n\n\n\n\n" + added("OBJ", "\n"), 2},
+        {"empty file", "", "0\r\n0\r\n" + added("TILE", "\r\n"), 0},
+        {"one header line", "7", "7\r\n0\r\n" + added("TILE", "\r\n"), 0},
+        {"header without final newline", "7\n8", "7\n8\n" + added("TILE", "\n"), 0},
+        {"an empty first marker", "0\n0\n\nA\nA\n1\n2\n3\n4\n0\n",
+         "0\n0\n\nA\nA\n1\n2\n3\n4\n0\n" + added("TILE", "\n"), 1},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelText level = ParseLevelText(c.before);
+        EXPECT_EQ(AddLevelRecord(level, "B", 12.5f, -240.0f, 16.0f, 16.0f, 2), c.index);
+        const std::string bytes = LevelTextBytes(level);
+        EXPECT_EQ(bytes, c.after);
+        const EngineRead engine = ReadAsEngine(dir.write("added.dll", bytes));
+        ASSERT_GT(engine.groups.size(), c.index);
+        EXPECT_EQ(engine.groups[c.index].lines[1], "B");
+        EXPECT_EQ(ReadDecimal(engine.groups[c.index].lines[3]), 12.5f);
+        EXPECT_EQ(ReadDecimal(engine.groups[c.index].lines[4]), -240.0f);
+        EXPECT_EQ(ReadInteger(engine.groups[c.index].lines[7]), 2);
+        ExpectGroupedAsEngine(ParseLevelText(bytes), bytes, dir);
+    }
+}
+
+TEST(LevelText, RemovedRecordLeavesTheOthersInStep) {
+    const std::string a = Record("A", "1", "\r\n"), b = Record("B", "2", "\r\n"), c = Record("C", "3", "\r\n");
+    LevelText level = ParseLevelText("0\r\n0\r\n" + a + b + c.substr(0, c.size() - 2));
+    RemoveLevelRecord(level, 1);
+    RemoveLevelRecord(level, 7);  // no such record
+    EXPECT_EQ(LevelTextBytes(level), "0\r\n0\r\n" + a + c.substr(0, c.size() - 2));
+    RemoveLevelRecord(level, 1);
+    EXPECT_EQ(LevelTextBytes(level), "0\r\n0\r\n" + a);
+    RemoveLevelRecord(level, 0);
+    EXPECT_EQ(LevelTextBytes(level), "0\r\n0\r\n");
+    EXPECT_TRUE(level.records.empty());
+}
+
+TEST(LevelText, NumbersAreShortAndReadBackByTheEngine) {
+    const std::pair<float, const char*> cases[] = {
+        {352.0f, "352"},      {-240.0f, "-240"},           {12.5f, "12.5"},           {0.1f, "0.1"},
+        {-0.0f, "0"},         {1.0f / 3.0f, "0.33333334"}, {16777216.0f, "16777216"}, {1e-6f, "0.000001"},
+        {3e9f, "3000000000"}, {-7.75f, "-7.75"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(LevelNumberText(value), text) << value;
+    // What the engine cannot read as such stays within what it can.
+    EXPECT_EQ(LevelNumberText(std::numeric_limits<float>::quiet_NaN()), "0");
+    EXPECT_EQ(ReadDecimal(LevelNumberText(std::numeric_limits<float>::infinity())), FLT_MAX);
+    EXPECT_EQ(ReadDecimal(LevelNumberText(-std::numeric_limits<float>::infinity())), -FLT_MAX);
+
+    // Floats of every size, read back through the engine's reader.
+    std::mt19937 random(7);
+    for (int n = 0; n < 200000; ++n) {
+        const uint32_t bits = static_cast<uint32_t>(random());
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const std::string text = LevelNumberText(value);
+        ASSERT_EQ(ReadDecimal(text), value) << text;
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        if (value == std::trunc(value)) {
+            ASSERT_EQ(text.find('.'), std::string::npos) << text;
+        }
+    }
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Saves in a fresh working folder, where levels are named as the engine names them.
+struct LevelSave : ::testing::Test {
+    TempDir dir;
+    std::string previous = CurrentFolder();
+    const std::string old = "0\r\n0\r\n" + Record("A", "1", "\r\n") + "ENGINETILEINFOEND\r\n";
+    void SetUp() override { ASSERT_TRUE(PfSetWorkingFolder(dir.path())); }
+    void TearDown() override { PfSetWorkingFolder(previous); }
+    // Every name in a folder, hidden ones too: what a save left behind.
+    static std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(LevelSave, ReplacesTheFileKeepsTheOldOneAndItsPermissions) {
+    const std::string path = dir.write("levels/lvl3.DLL", old);
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    LevelText level;
+    ASSERT_TRUE(ReadLevelText("LEVELS\\LVL3.dll", level));
+    EXPECT_EQ(LevelTextBytes(level), old);
+    AddLevelRecord(level, "B", 5.0f, 6.0f, 7.0f, 8.0f, 0);
+    const std::string edited = LevelTextBytes(level);
+
+    EXPECT_EQ(SaveLevelText("LEVELS\\LVL3.dll", level), "");
+    EXPECT_EQ(ReadWholeFile(path), edited);
+    EXPECT_EQ(ModeOf(path), 0604u);
+    EXPECT_EQ(LevelBackupPath("LEVELS\\LVL3.dll"), "levels/lvl3.DLL.bak");
+    EXPECT_EQ(ReadWholeFile(dir.path() + "levels/lvl3.DLL.bak"), old);
+    EXPECT_EQ(Names("levels"), (std::vector<std::string>{"lvl3.DLL", "lvl3.DLL.bak"}));
+
+    // The next save keeps the bytes it replaces.
+    RemoveLevelRecord(level, 0);
+    EXPECT_EQ(SaveLevelText("LEVELS\\LVL3.dll", level), "");
+    EXPECT_EQ(ReadWholeFile(path), LevelTextBytes(level));
+    EXPECT_EQ(ReadWholeFile(dir.path() + "levels/lvl3.DLL.bak"), edited);
+}
+
+TEST_F(LevelSave, AMissingFileIsMadeInItsFolder) {
+    dir.write("Levels/LVL0.dll", old);
+    LevelText level;
+    EXPECT_FALSE(ReadLevelText("LEVELS\\LVL9.dll", level));
+    level = EmptyLevelText();
+    EXPECT_EQ(SaveLevelText("LEVELS\\LVL9.dll", level), "");
+    EXPECT_EQ(ReadWholeFile(dir.path() + "Levels/LVL9.dll"), LevelTextBytes(level));
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(ModeOf(dir.path() + "Levels/LVL9.dll"), 0666u & ~mask);
+    EXPECT_EQ(Names("Levels"), (std::vector<std::string>{"LVL0.dll", "LVL9.dll"}));  // no backup of nothing
+
+    const std::string reason = SaveLevelText("NOWHERE\\LVL1.dll", level);
+    EXPECT_NE(reason.find("NOWHERE"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("does not exist"), std::string::npos) << reason;
+}
+
+TEST_F(LevelSave, WhatIsNoRegularFileIsNeitherReadNorReplaced) {
+    dir.write("LEVELS/LVL1.dll/inside", "x");
+    ASSERT_EQ(mkfifo((dir.path() + "LEVELS/LVL2.dll").c_str(), 0644), 0);
+    LevelText level;
+    EXPECT_FALSE(ReadLevelText("LEVELS\\LVL1.dll", level));
+    EXPECT_FALSE(ReadLevelText("LEVELS\\LVL2.dll", level));
+    EXPECT_NE(SaveLevelText("LEVELS\\LVL1.dll", EmptyLevelText()), "");
+    EXPECT_NE(SaveLevelText("LEVELS\\LVL2.dll", EmptyLevelText()), "");
+    EXPECT_EQ(ReadWholeFile(dir.path() + "LEVELS/LVL1.dll/inside"), "x");
+    EXPECT_EQ(Names("LEVELS"), (std::vector<std::string>{"LVL1.dll", "LVL2.dll"}));
+}
+
+TEST_F(LevelSave, AFailedSaveLeavesTheFileAndNoTemporaryFile) {
+    const std::string path = dir.write("LEVELS/LVL1.dll", old);
+    // A backup that cannot be made: a folder stands where it would go.
+    dir.write("LEVELS/LVL1.dll.bak/inside", "x");
+    LevelText level = ParseLevelText(old);
+    AddLevelRecord(level, "B", 1.0f, 2.0f, 3.0f, 4.0f, 0);
+    const std::string reason = SaveLevelText("LEVELS\\LVL1.dll", level);
+    EXPECT_NE(reason.find("LEVELS/LVL1.dll.bak"), std::string::npos) << reason;
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_EQ(Names("LEVELS"), (std::vector<std::string>{"LVL1.dll", "LVL1.dll.bak"}));
+}
+
+TEST_F(LevelSave, AReadOnlyFolderIsToldAndTheFileKept) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes in read-only folders";
+    const std::string path = dir.write("LEVELS/LVL1.dll", old);
+    ASSERT_EQ(chmod((dir.path() + "LEVELS").c_str(), 0555), 0);
+    LevelText level = ParseLevelText(old);
+    RemoveLevelRecord(level, 0);
+    const std::string reason = SaveLevelText("LEVELS\\LVL1.dll", level);
+    chmod((dir.path() + "LEVELS").c_str(), 0755);
+    EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("LVL1.dll"), std::string::npos) << reason;
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_EQ(Names("LEVELS"), (std::vector<std::string>{"LVL1.dll"}));
+}
+
+TEST_F(LevelSave, AProgramEndedJustBeforeTheRenameLeavesTheOldFile) {
+    const std::string path = dir.write("LEVELS/LVL2.dll", old);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    LevelText level;
+    ASSERT_TRUE(ReadLevelText("LEVELS\\LVL2.dll", level));
+    AddLevelRecord(level, "B", 1.0f, 2.0f, 3.0f, 4.0f, 0);
+    std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PfSetReplaceHook([] { _exit(3); });
+        _exit(SaveLevelText("LEVELS\\LVL2.dll", level).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_EQ(ModeOf(path), 0640u);
+    // The backup was made whole before; the temporary file with the new bytes may be left
+    // beside the level under a hidden name, which nothing reads.
+    EXPECT_EQ(ReadWholeFile(path + ".bak"), old);
+
+    EXPECT_EQ(SaveLevelText("LEVELS\\LVL2.dll", level), "");
+    EXPECT_EQ(ReadWholeFile(path), LevelTextBytes(level));
+    EXPECT_EQ(ModeOf(path), 0640u);
+}
+
+}  // namespace

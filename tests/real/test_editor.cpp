@@ -1,0 +1,298 @@
+// The level editor on the real backend, driven by SDL mouse and key events on a copy of
+// the demo world: what it saves, and that the engine shows the saved level as the editor
+// showed it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "edit_palette.h"
+#include "edit_view.h"
+#include "editor.h"
+#include "headless.h"
+#include "level_load.h"
+#include "level_text.h"
+#include "main_loop.h"
+#include "numbers.h"
+#include "pf_graphics.h"
+#include "state.h"
+#include "test_support.h"
+#include "update.h"
+#include "world_frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280, kHeight = 800;
+
+struct Editor : ::testing::Test {
+    TempDir dir;
+    std::string oldCwd;
+    void SetUp() override {
+        oldCwd = CurrentFolder();
+        const char* source = std::getenv("TESSARA_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        fs::copy(fs::path(source) / "world", dir.path() + "world", fs::copy_options::recursive);
+        ASSERT_EQ(chdir((dir.path() + "world").c_str()), 0);
+    }
+    void TearDown() override {
+        EditorStop();
+        StopEngineServices();
+        (void)chdir(oldCwd.c_str());
+    }
+    void Start(int32_t level) {
+        PfSetDesktopOverride(kWidth, kHeight);
+        StartUp();
+        ASSERT_NE(ScreenOpened, 0);
+        EditorStart(true, level);
+        Passes(3);
+    }
+    static void Passes(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(EditorPass());
+    }
+    static void Click(int x, int y, uint8_t button = SDL_BUTTON_LEFT) {
+        PushMouseMotion(x, y);
+        PushMouseButton(x, y, button, true);
+        Passes(1);
+        PushMouseButton(x, y, button, false);
+        Passes(2);
+    }
+    static void Drag(int x0, int y0, int x1, int y1) {
+        PushMouseMotion(x0, y0);
+        PushMouseButton(x0, y0, SDL_BUTTON_LEFT, true);
+        Passes(1);
+        for (int step = 1; step <= 4; ++step) {
+            PushMouseMotion(x0 + (x1 - x0) * step / 4, y0 + (y1 - y0) * step / 4);
+            Passes(1);
+        }
+        PushMouseButton(x1, y1, SDL_BUTTON_LEFT, false);
+        Passes(2);
+    }
+    static void Tap(SDL_Scancode key, SDL_Scancode modifier = SDL_SCANCODE_UNKNOWN) {
+        if (modifier != SDL_SCANCODE_UNKNOWN) PushKeyEvent(modifier, true);
+        Passes(1);
+        PushKeyEvent(key, true);
+        Passes(1);
+        PushKeyEvent(key, false);
+        Passes(1);
+        if (modifier != SDL_SCANCODE_UNKNOWN) PushKeyEvent(modifier, false);
+        Passes(1);
+    }
+    // Clicks the palette's row of a type, scrolling the palette down until it shows.
+    static void ChooseType(const std::string& name) {
+        for (int page = 0; page < 20; ++page) {
+            for (int y = 0; y < kHeight; y += 4) {
+                const int32_t t = PaletteTypeAt(PaletteLeft() + 20, y);
+                if (t >= 0 && TypeNames[static_cast<size_t>(t)] == name) {
+                    Click(PaletteLeft() + 20, y);
+                    return;
+                }
+            }
+            Tap(SDL_SCANCODE_PAGEDOWN);
+        }
+        FAIL() << "no palette row for " << name;
+    }
+    static std::vector<uint32_t> Pixels() {
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(PfReadPixels(0, 0, kWidth, kHeight, px));
+        return px;
+    }
+};
+
+size_t FindRecord(const LevelText& level, const std::string& type) {
+    for (size_t r = 0; r < level.records.size(); ++r)
+        if (FieldText(level.records[r], FieldType) == type) return r;
+    return level.records.size();
+}
+
+// The world area of the picture: left of the palette and above the status lines.
+std::vector<uint32_t> WorldArea(const std::vector<uint32_t>& px) {
+    std::vector<uint32_t> area;
+    for (int y = 0; y < kHeight - 80; ++y)
+        for (int x = 0; x < PaletteLeft(); ++x) area.push_back(px[static_cast<size_t>(y * kWidth + x)] & 0xFFFFFFu);
+    return area;
+}
+
+struct Shown {
+    std::string type;
+    float x, y, w, h;
+    bool operator==(const Shown&) const = default;
+};
+std::vector<Shown> ObjectTable() {
+    std::vector<Shown> table;
+    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
+        const WorldObject& o = Objects[static_cast<size_t>(i)];
+        table.push_back({o.ObjectFile, o.MapX, o.MapY, o.Width, o.Height});
+    }
+    return table;
+}
+
+// The engine's own load of the saved level, drawn paused as the editor draws it.
+std::vector<uint32_t> EngineFrame() {
+    LoadLevel();
+    for (int32_t i = 0; LiveObjectIndex(i); ++i) UpdateScreenFlags(i);
+    PfBeginScene();
+    WorldFrame();
+    PfEndScene();
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(PfReadPixels(0, 0, kWidth, kHeight, px));
+    return px;
+}
+
+TEST_F(Editor, PlaceMoveLayerUndoRedoDeleteAndSaveGiveTheLevelTheEngineShows) {
+    const std::string original = ReadWholeFile("LEVELS/LVL0.dll");
+    Start(0);
+    ASSERT_EQ(ScaleX, 2.0f);
+    ASSERT_EQ(ScaleY, 2.0f);
+
+    ChooseType("LANTERN");
+    const DesignPoint at = ScreenToDesign(400, 300);
+    Click(400, 300);
+    EXPECT_EQ(EditorMessage(), "placed LANTERN on layer 1");
+    Tap(SDL_SCANCODE_ESCAPE);  // lets the type go: clicks select again
+
+    // Dragged 40 screen pixels right and down: 20 design pixels at this scale.
+    Drag(400, 300, 440, 340);
+    EXPECT_EQ(EditorMessage().rfind("moved to ", 0), 0u) << EditorMessage();
+    Tap(SDL_SCANCODE_3);
+    Tap(SDL_SCANCODE_Z, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(EditorMessage(), "undone");
+    Tap(SDL_SCANCODE_Y, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(EditorMessage(), "redone");
+
+    const LevelText before = ParseLevelText(original);
+    const size_t fountain = FindRecord(before, "FOUNTAIN");
+    ASSERT_LT(fountain, before.records.size());
+    ScreenRect r{};
+    ASSERT_TRUE(RecordRect(fountain, r));
+    Click(r.x + r.width / 2, r.y + r.height / 2);
+    Tap(SDL_SCANCODE_DELETE);
+    EXPECT_EQ(EditorMessage(), "deleted FOUNTAIN");
+
+    Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(EditorMessage().rfind("saved ", 0), 0u) << EditorMessage();
+    EXPECT_EQ(ReadWholeFile("LEVELS/LVL0.dll.bak"), original);
+
+    // Exactly the old file less the fountain's record, plus the lantern's at its end.
+    LevelText expected = before;
+    RemoveLevelRecord(expected, fountain);
+    AddLevelRecord(expected, "LANTERN", std::round(at.x - 8.0f) + 20.0f, std::round(at.y - 12.0f) + 20.0f, 16.0f, 24.0f,
+                   3);
+    EXPECT_EQ(ReadWholeFile("LEVELS/LVL0.dll"), LevelTextBytes(expected));
+
+    // The engine's own load of the saved file makes the objects the editor showed, and
+    // draws the same picture.
+    Tap(SDL_SCANCODE_ESCAPE);  // nothing selected: no frame drawn over the world
+    const std::vector<uint32_t> edited = Pixels();
+    const std::vector<Shown> table = ObjectTable();
+    EditorStop();
+    RequestedLevel = 0;
+    const std::vector<uint32_t> engine = EngineFrame();
+    EXPECT_EQ(ObjectTable(), table);
+    EXPECT_TRUE(WorldArea(engine) == WorldArea(edited));
+}
+
+// Clicks land on the object under the mouse however the view was moved; snapped, a placed
+// object's corner is on the grid.
+TEST_F(Editor, ScrolledOrInTheOverviewClicksFindTheirObjectAndTheGridSnaps) {
+    const LevelText level = ParseLevelText(ReadWholeFile("LEVELS/LVL0.dll"));
+    const size_t fountain = FindRecord(level, "FOUNTAIN");
+    Start(0);
+    ScreenRect home{}, r{};
+    ASSERT_TRUE(RecordRect(fountain, home));
+
+    // The right button drags the view; the arrows move it the way they point.
+    PushMouseMotion(600, 400);
+    PushMouseButton(600, 400, SDL_BUTTON_RIGHT, true);
+    Passes(1);
+    PushMouseMotion(500, 350);
+    Passes(1);
+    PushMouseButton(500, 350, SDL_BUTTON_RIGHT, false);
+    Passes(1);
+    ASSERT_TRUE(RecordRect(fountain, r));
+    EXPECT_EQ(r.x, home.x - 100);
+    EXPECT_EQ(r.y, home.y - 50);
+    PushKeyEvent(SDL_SCANCODE_LEFT, true);
+    Passes(1);
+    PushKeyEvent(SDL_SCANCODE_LEFT, false);
+    Passes(1);
+    ASSERT_TRUE(RecordRect(fountain, r));
+    EXPECT_GT(r.x, home.x - 100);
+
+    Tap(SDL_SCANCODE_M);
+    EXPECT_EQ(OverviewMode, 1);
+    ASSERT_TRUE(RecordRect(fountain, r));
+    EXPECT_LT(r.width, home.width);
+    Click(r.x + r.width / 2, r.y + r.height / 2);
+    Tap(SDL_SCANCODE_DELETE);
+    EXPECT_EQ(EditorMessage(), "deleted FOUNTAIN");
+    Tap(SDL_SCANCODE_M);
+    EXPECT_EQ(OverviewMode, 0);
+
+    Tap(SDL_SCANCODE_G);
+    ChooseType("LANTERN");
+    Click(413, 297);
+    Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+    const LevelText saved = ParseLevelText(ReadWholeFile("LEVELS/LVL0.dll"));
+    ASSERT_EQ(saved.records.size(), level.records.size());
+    const LevelRecord& placed = saved.records.back();
+    EXPECT_EQ(FieldText(placed, FieldType), "LANTERN");
+    EXPECT_EQ(std::fmod(ReadDecimal(FieldText(placed, FieldX)), GridStep()), 0.0f) << FieldText(placed, FieldX);
+    EXPECT_EQ(std::fmod(ReadDecimal(FieldText(placed, FieldY)), GridStep()), 0.0f) << FieldText(placed, FieldY);
+}
+
+TEST_F(Editor, PlayRunsTheEditedLevelAndTabComesBackToItUnchanged) {
+    Start(0);
+    ChooseType("LANTERN");
+    Click(300, 200);
+    Tap(SDL_SCANCODE_ESCAPE);
+    const std::vector<uint32_t> editing = Pixels();
+    const std::vector<Shown> table = ObjectTable();
+
+    Tap(SDL_SCANCODE_TAB);
+    EXPECT_EQ(Paused, 0);
+    EXPECT_EQ(ObjectTable().size(), table.size()) << "the play starts from the edited level";
+    Passes(120);
+    EXPECT_NE(ObjectTable(), table) << "the creatures walk";
+
+    Tap(SDL_SCANCODE_TAB);
+    EXPECT_EQ(EditorMessage(), "back to editing");
+    Passes(2);
+    EXPECT_EQ(ObjectTable(), table);
+    EXPECT_TRUE(WorldArea(Pixels()) == WorldArea(editing));
+}
+
+TEST_F(Editor, AMissingLevelStartsEmptyAndIsMadeBySaving) {
+    ASSERT_FALSE(fs::exists("LEVELS/LVL7.dll"));
+    Start(7);
+    EXPECT_NE(EditorMessage().find("does not exist yet"), std::string::npos) << EditorMessage();
+    ChooseType("LANTERN");
+    Click(300, 200);
+
+    // With unsaved changes the quit keys warn first, and end the editor when pressed again.
+    PushKeyEvent(SDL_SCANCODE_LALT, true);
+    PushKeyEvent(SDL_SCANCODE_ESCAPE, true);
+    Passes(2);
+    EXPECT_NE(EditorMessage().find("unsaved changes"), std::string::npos) << EditorMessage();
+    PushKeyEvent(SDL_SCANCODE_ESCAPE, false);
+    PushKeyEvent(SDL_SCANCODE_LALT, false);
+    Passes(2);
+
+    Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+    EXPECT_FALSE(fs::exists("LEVELS/LVL7.dll.bak"));
+    const LevelText saved = ParseLevelText(ReadWholeFile("LEVELS/LVL7.dll"));
+    ASSERT_EQ(saved.records.size(), 1u);
+    EXPECT_EQ(FieldText(saved.records[0], FieldType), "LANTERN");
+
+    // Saved, the quit keys end it at once.
+    PushKeyEvent(SDL_SCANCODE_LALT, true);
+    PushKeyEvent(SDL_SCANCODE_ESCAPE, true);
+    EXPECT_TRUE(EditorPass());
+    EXPECT_FALSE(EditorPass());
+    PushKeyEvent(SDL_SCANCODE_ESCAPE, false);
+    PushKeyEvent(SDL_SCANCODE_LALT, false);
+}
+
+}  // namespace
