@@ -194,6 +194,29 @@ TEST_F(Editor, PlaceMoveLayerUndoRedoDeleteAndSaveGiveTheLevelTheEngineShows) {
     EXPECT_TRUE(WorldArea(engine) == WorldArea(edited));
 }
 
+// Every demo level saved without a change is the same file, and the editor shows the
+// objects the engine makes of it.
+TEST_F(Editor, EveryDemoLevelSavedUnchangedIsTheSameFileAndShowsTheEnginesObjects) {
+    Start(0);
+    for (const int32_t level : {0, 1, 2, 3, 1000}) {
+        SCOPED_TRACE(level);
+        const std::string path = "LEVELS/LVL" + std::to_string(level) + ".dll";
+        const std::string original = ReadWholeFile(path);
+        ASSERT_FALSE(original.empty());
+        EditorStop();
+        EditorStart(true, level);
+        Passes(2);
+        const std::vector<Shown> shown = ObjectTable();
+        Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+        EXPECT_EQ(EditorMessage().rfind("saved ", 0), 0u) << EditorMessage();
+        EXPECT_EQ(ReadWholeFile(path), original);
+        EXPECT_EQ(ReadWholeFile(path + ".bak"), original);
+        RequestedLevel = level;
+        LoadLevel();
+        EXPECT_EQ(ObjectTable(), shown);
+    }
+}
+
 // Clicks land on the object under the mouse however the view was moved; snapped, a placed
 // object's corner is on the grid.
 TEST_F(Editor, ScrolledOrInTheOverviewClicksFindTheirObjectAndTheGridSnaps) {
