@@ -303,6 +303,13 @@ TEST_F(Editor, AMissingLevelStartsEmptyAndIsMadeBySaving) {
     PushKeyEvent(SDL_SCANCODE_LALT, false);
     Passes(2);
 
+    // A save that cannot be made says why on the screen, and the editor goes on.
+    fs::create_directory("LEVELS/LVL7.dll");
+    Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(EditorMessage().rfind("could not save: ", 0), 0u) << EditorMessage();
+    EXPECT_NE(EditorMessage().find("LVL7.dll"), std::string::npos) << EditorMessage();
+    fs::remove("LEVELS/LVL7.dll");
+
     Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
     EXPECT_FALSE(fs::exists("LEVELS/LVL7.dll.bak"));
     const LevelText saved = ParseLevelText(ReadWholeFile("LEVELS/LVL7.dll"));
