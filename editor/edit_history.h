@@ -1,13 +1,15 @@
-// Undo and redo for the editor: every change keeps the whole level as it was before, so
-// undoing is putting it back. Levels are small text; a copy per change costs little.
+// Undo and redo for the editor: every change keeps the level's bytes as they were before,
+// so undoing is reading them back. The text reads back exactly, and bytes are the
+// smallest form of it.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "level_text.h"
 
 struct EditHistory {
-    std::vector<LevelText> undo;  // the oldest first
-    std::vector<LevelText> redo;  // the next to redo last
+    std::vector<std::string> undo;  // the oldest first
+    std::vector<std::string> redo;  // the next to redo last
 };
 
 // The level as it was before a change; a new change drops what could be redone.

@@ -47,6 +47,7 @@ struct Session {
     std::string levelPath;   // as the engine names it
     LevelText text;          // the level as edited
     std::string savedBytes;  // the file as last read or saved
+    bool onDisk = false;     // the level's file exists
     EditHistory history;
     int32_t selected = -1;  // record
     int32_t chosenType = -1;
@@ -184,10 +185,10 @@ void Save() {
         Say("could not save: " + why, true);
         return;
     }
-    const bool hadFile = !g_Session.savedBytes.empty();
     g_Session.savedBytes = LevelTextBytes(g_Session.text);
     Say("saved " + g_Session.levelPath +
-        (hadFile ? "; the old file is kept as " + LevelBackupPath(g_Session.levelPath) : ""));
+        (g_Session.onDisk ? "; the old file is kept as " + LevelBackupPath(g_Session.levelPath) : ""));
+    g_Session.onDisk = true;
 }
 
 void UndoOrRedo(bool undo) {
@@ -486,6 +487,7 @@ void EditorStart(bool levelGiven, int32_t level) {
     TakeConfiguredGrid();
     StartPalette();
     if (ReadLevelText(g_Session.levelPath, g_Session.text)) {
+        g_Session.onDisk = true;
         g_Session.savedBytes = LevelTextBytes(g_Session.text);
         Say("editing " + g_Session.levelPath);
     } else {

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 all=(fuzz_configuration fuzz_codecs fuzz_system_texts fuzz_descriptor fuzz_level_file fuzz_lines_and_paths
-    fuzz_image_decode fuzz_sound_decode)
+    fuzz_level_text fuzz_image_decode fuzz_sound_decode)
 targets=("${all[@]}")
 if [ $# -gt 0 ] && ! [[ "$1" =~ ^[0-9]+$ ]]; then
     if ! printf '%s\n' "${all[@]}" | grep -qx -- "$1"; then
@@ -54,7 +54,7 @@ seeds() {
         fuzz_codecs) echo "$world/CORE/codecs.crc" ;;
         fuzz_system_texts) echo "$world/CORE/systext.crc" ;;
         fuzz_descriptor) echo "$world"/GFX/*.dll ;;
-        fuzz_level_file) echo "$world"/LEVELS/*.dll ;;
+        fuzz_level_file | fuzz_level_text) echo "$world"/LEVELS/*.dll ;;
         fuzz_lines_and_paths) echo "$world"/CORE/*.crc "$world/LEVELS/LVL1000.dll" ;;
         # A few small images and sounds; the decoders find the other formats' headers.
         fuzz_image_decode) ls -S "$world"/GFX/*.png | tail -n 4 ;;
