@@ -59,6 +59,23 @@ void FillRecord(LevelRecord& record, const std::string& newline) {
     while (record.lines.size() < RecordLines) record.lines.push_back(LevelLine{"", newline});
 }
 
+// A lone CR end followed by an empty line ending in LF reads as one CR LF end: one line
+// fewer, and every record after it out of step. Edits can bring the two together (an
+// empty line added or set, a record taken out between them), so the CR then gets its LF
+// here, which reads as the same one line end it was.
+void KeepLinesApart(LevelText& level) {
+    LevelLine* before = nullptr;
+    auto next = [&before](LevelLine& line) {
+        if (before && before->end == "\r" && line.text.empty() && !line.end.empty() && line.end[0] == '\n')
+            before->end = "\r\n";
+        before = &line;
+    };
+    for (LevelLine& line : level.header) next(line);
+    for (LevelRecord& record : level.records)
+        for (LevelLine& line : record.lines) next(line);
+    if (level.ended) next(level.endLine);
+}
+
 }  // namespace
 
 LevelText ParseLevelText(const std::string& bytes) {
@@ -126,6 +143,7 @@ void SetFieldText(LevelText& level, size_t record, RecordField field, const std:
     LevelRecord& r = level.records[record];
     if (k >= r.lines.size()) FillRecord(r, level.newline);
     r.lines[k].text = OneLine(text);
+    KeepLinesApart(level);
 }
 
 std::string LevelNumberText(float value) {
@@ -180,10 +198,12 @@ size_t AddLevelRecord(LevelText& level, const std::string& type, float x, float 
                                     LevelNumberText(height), std::to_string(layer)})
         record.lines.push_back(LevelLine{text, nl});
     level.records.push_back(std::move(record));
+    KeepLinesApart(level);
     return level.records.size() - 1;
 }
 
 void RemoveLevelRecord(LevelText& level, size_t record) {
     if (record >= level.records.size()) return;
     level.records.erase(level.records.begin() + static_cast<std::ptrdiff_t>(record));
+    KeepLinesApart(level);
 }

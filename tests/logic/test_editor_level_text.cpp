@@ -232,6 +232,10 @@ TEST(LevelText, AddedRecordIsReadByTheEngineWhereItBelongs) {
         {"header without final newline", "7\n8", "7\n8\n" + added("TILE", "\n"), 0},
         {"an empty first marker", "0\n0\n\nA\nA\n1\n2\n3\n4\n0\n",
          "0\n0\n\nA\nA\n1\n2\n3\n4\n0\n" + added("TILE", "\n"), 1},
+        // Filled with empty LF lines, a line ending in a lone CR would read as CR LF with
+        // them: it gets its LF, so the filling lines stay lines.
+        {"a record cut short after a lone CR", "0\n0\n" + a + "OBJ\nC\nC\n5\r",
+         "0\n0\n" + a + "OBJ\nC\nC\n5\r\n\n\n\n\n" + added("OBJ", "\n"), 2},
     };
     TempDir dir;
     for (const Case& c : cases) {
