@@ -210,6 +210,14 @@ int32_t RecordAt(int32_t x, int32_t y) {
     return -1;
 }
 
+bool RecordHiddenAtStart(size_t record) {
+    if (record >= g_View.objectOfRecord.size()) return false;
+    const int32_t index = g_View.objectOfRecord[record];
+    if (!LiveObjectIndex(index)) return false;
+    const WorldObject& o = Objects[static_cast<size_t>(index)];
+    return o.worldFTileHideOnStart == 1 || o.worldFTileHideOnStart == 2;
+}
+
 void MoveShownObject(size_t record, float x, float y) {
     if (record >= g_View.objectOfRecord.size()) return;
     const int32_t index = g_View.objectOfRecord[record];

@@ -49,6 +49,9 @@ DesignPoint DesignPerScreen();
 int32_t RecordAt(int32_t x, int32_t y);
 // Where a record's object is on the screen; false when it made no object.
 bool RecordRect(size_t record, ScreenRect& rect);
+// True when the record's object is not drawn when the level starts (hidden at the start,
+// as the pools that firing objects take their shots from are), so the editor outlines it.
+bool RecordHiddenAtStart(size_t record);
 // Shows a record's object at a new design position before the level is loaded again,
 // so that a drag follows the mouse.
 void MoveShownObject(size_t record, float x, float y);

@@ -35,8 +35,9 @@ constexpr int32_t KeyRightCtrl = 0x9D;
 constexpr int32_t KeyDigit1 = 0x02;  // 1 to 9 follow in order, then 0
 constexpr int32_t KeyDigit0 = 0x0B;
 
-constexpr float kArrowStep = 8.0f;  // screen pixels a held arrow scrolls per pass
-constexpr int32_t kDragStart = 3;   // a press moves an object once the mouse went this far
+constexpr float kArrowStep = 8.0f;   // screen pixels a held arrow scrolls per pass
+constexpr float kWheelStep = 48.0f;  // screen pixels one step of the wheel scrolls
+constexpr int32_t kDragStart = 3;    // a press moves an object once the mouse went this far
 constexpr int32_t kMessageMs = 5000;
 
 enum class Drag : int8_t { None, Move, Scroll };
@@ -48,6 +49,7 @@ struct Session {
     LevelText text;          // the level as edited
     std::string savedBytes;  // the file as last read or saved
     bool onDisk = false;     // the level's file exists
+    bool dirty = false;      // the text differs from savedBytes
     EditHistory history;
     int32_t selected = -1;  // record
     int32_t chosenType = -1;
@@ -101,9 +103,11 @@ bool Guarded(Step step) {
     }
 }
 
-bool Dirty() { return LevelTextBytes(g_Session.text) != g_Session.savedBytes; }
+bool Dirty() { return g_Session.dirty; }
 
+// Shows the level as the text now holds it; every change of the text ends here.
 void Show() {
+    g_Session.dirty = LevelTextBytes(g_Session.text) != g_Session.savedBytes;
     Guarded([] { return ShowLevel(g_Session.text, g_Session.levelPath); });
     if (g_Session.selected >= static_cast<int32_t>(g_Session.text.records.size())) g_Session.selected = -1;
 }
@@ -137,7 +141,13 @@ void RememberKeys() {
     for (int32_t key = 0; key < 256; ++key) g_Session.wasHeld[static_cast<size_t>(key)] = PfKeyHeld(key) != 0;
 }
 
-bool CtrlHeld() { return PfKeyHeld(KeyLeftCtrl) || PfKeyHeld(KeyRightCtrl); }
+// Held now or in the pass before: a quick chord's Ctrl may be let go by the sample in
+// which its letter is first seen down.
+bool CtrlHeld() {
+    for (const int32_t key : {KeyLeftCtrl, KeyRightCtrl})
+        if (PfKeyHeld(key) || g_Session.wasHeld[static_cast<size_t>(key)]) return true;
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 // The author's changes
@@ -186,8 +196,10 @@ void Save() {
         return;
     }
     g_Session.savedBytes = LevelTextBytes(g_Session.text);
+    g_Session.dirty = false;
+    // The backup is named as the author knows the level, not by its path on disk.
     Say("saved " + g_Session.levelPath +
-        (g_Session.onDisk ? "; the old file is kept as " + LevelBackupPath(g_Session.levelPath) : ""));
+        (g_Session.onDisk ? "; the old file is kept as " + g_Session.levelPath + ".bak" : ""));
     g_Session.onDisk = true;
 }
 
@@ -259,7 +271,14 @@ void HandleMouse() {
     g_Session.leftHeld = left;
     g_Session.rightHeld = right;
 
-    if (const int32_t wheel = PfMouseWheel(); wheel != 0 && InPalette(x, y)) ScrollPalette(-wheel * 3);
+    // The wheel scrolls the palette over it, and the view elsewhere.
+    if (const int32_t wheel = PfMouseWheel(); wheel != 0) {
+        if (InPalette(x, y)) {
+            ScrollPalette(-wheel * 3);
+        } else {
+            ScrollView(0.0f, static_cast<float>(wheel) * kWheelStep);
+        }
+    }
 
     if (g_Session.drag == Drag::Scroll) {
         ScrollView(static_cast<float>(x - g_Session.pressX), static_cast<float>(y - g_Session.pressY));
@@ -398,6 +417,9 @@ void DrawEditorScreen() {
     Pf2DBegin();
     DrawGrid();
     ScreenRect r;
+    for (size_t record = 0; record < g_Session.text.records.size(); ++record)
+        if (RecordHiddenAtStart(record) && RecordRect(record, r))
+            PfDrawBox(r.x, r.y, r.width, r.height, 90, 160, 200, 0);
     if (g_Session.selected >= 0 && RecordRect(static_cast<size_t>(g_Session.selected), r)) {
         PfDrawBox(r.x - 1, r.y - 1, r.width + 2, r.height + 2, 255, 230, 0, 0);
         PfDrawBox(r.x - 2, r.y - 2, r.width + 4, r.height + 4, 0, 0, 0, 0);

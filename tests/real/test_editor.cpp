@@ -183,8 +183,8 @@ TEST_F(Editor, PlaceMoveLayerUndoRedoDeleteAndSaveGiveTheLevelTheEngineShows) {
     EXPECT_EQ(ReadWholeFile("LEVELS/LVL0.dll"), LevelTextBytes(expected));
 
     // The engine's own load of the saved file makes the objects the editor showed, and
-    // draws the same picture.
-    Tap(SDL_SCANCODE_ESCAPE);  // nothing selected: no frame drawn over the world
+    // draws the same picture as the editor's world under its palette and outlines.
+    DrawLevelFrame();
     const std::vector<uint32_t> edited = Pixels();
     const std::vector<Shown> table = ObjectTable();
     EditorStop();
