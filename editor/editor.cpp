@@ -26,15 +26,6 @@
 
 namespace {
 
-constexpr int32_t KeyTab = 0x0F;
-constexpr int32_t KeyG = 0x22;
-constexpr int32_t KeyY = 0x15;
-constexpr int32_t KeyZ = 0x2C;
-constexpr int32_t KeyDelete = 0xD3;
-constexpr int32_t KeyRightCtrl = 0x9D;
-constexpr int32_t KeyDigit1 = 0x02;  // 1 to 9 follow in order, then 0
-constexpr int32_t KeyDigit0 = 0x0B;
-
 constexpr float kArrowStep = 8.0f;   // screen pixels a held arrow scrolls per pass
 constexpr float kWheelStep = 48.0f;  // screen pixels one step of the wheel scrolls
 constexpr int32_t kDragStart = 3;    // a press moves an object once the mouse went this far
@@ -369,9 +360,9 @@ void HandleKeys() {
     }
     if (WentDown(KeyM)) ToggleOverview();
     if (WentDown(KeyF12)) RequestScreenshot();
-    if (WentDown(KeyDigit0)) SetLayer(0);
+    if (WentDown(Key0)) SetLayer(0);
     for (int32_t layer = 1; layer <= 8; ++layer)
-        if (WentDown(KeyDigit1 + layer - 1)) SetLayer(layer);
+        if (WentDown(Key1 + layer - 1)) SetLayer(layer);
     if (WentDown(KeyPageDown)) ScrollPalette(8);
     if (WentDown(KeyPageUp)) ScrollPalette(-8);
     // The arrows move the view the way they point.

@@ -1,22 +1,30 @@
-// DirectInput scan codes of the keys the engine handles, as PfKeyHeld and PfKeyReleased
-// take them. One list, so a key means the same everywhere.
+// DirectInput scan codes of the keys the engine and the editor handle, as PfKeyHeld and
+// PfKeyReleased take them. One list, so a key means the same everywhere.
 #pragma once
 #include <cstdint>
 
 constexpr int32_t KeyEscape = 0x01;
+constexpr int32_t Key1 = 0x02;  // 2 to 9 follow in order
+constexpr int32_t Key0 = 0x0B;
+constexpr int32_t KeyTab = 0x0F;
+constexpr int32_t KeyY = 0x15;
 constexpr int32_t KeyP = 0x19;
 constexpr int32_t KeyLeftCtrl = 0x1D;
 constexpr int32_t KeyS = 0x1F;
 constexpr int32_t KeyD = 0x20;
+constexpr int32_t KeyG = 0x22;
 constexpr int32_t KeyK = 0x25;
+constexpr int32_t KeyZ = 0x2C;
 constexpr int32_t KeyM = 0x32;
 constexpr int32_t KeyLeftAlt = 0x38;
 constexpr int32_t KeySpace = 0x39;
 constexpr int32_t KeyF10 = 0x44;
 constexpr int32_t KeyF12 = 0x58;
+constexpr int32_t KeyRightCtrl = 0x9D;
 constexpr int32_t KeyUp = 0xC8;
 constexpr int32_t KeyPageUp = 0xC9;
 constexpr int32_t KeyLeft = 0xCB;
 constexpr int32_t KeyRight = 0xCD;
 constexpr int32_t KeyDown = 0xD0;
 constexpr int32_t KeyPageDown = 0xD1;
+constexpr int32_t KeyDelete = 0xD3;
