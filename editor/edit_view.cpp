@@ -183,6 +183,18 @@ DesignPoint ScreenToDesign(int32_t x, int32_t y) {
     return {(mapX + g_View.shiftX) / sx, (mapY + g_View.shiftY) / sy};
 }
 
+ScreenRect DesignRectOnScreen(float x, float y, float width, float height) {
+    // As the loader places and sizes an object, then as the view draws it.
+    const float mapX = static_cast<float>(CeilToInt32(x * ScaleX)) - g_View.shiftX;
+    const float mapY = static_cast<float>(CeilToInt32(y * ScaleY)) - g_View.shiftY;
+    const float w = static_cast<float>(CeilToInt32(width * ScaleX));
+    const float h = static_cast<float>(CeilToInt32(height * ScaleY));
+    if (Overview())
+        return {RoundToInt32(mapX * OverviewZoomX), RoundToInt32(mapY * OverviewZoomY), CeilToInt32(w * OverviewZoomX),
+                CeilToInt32(h * OverviewZoomY)};
+    return {RoundToInt32(mapX + MatrixOffsetX), RoundToInt32(mapY + MatrixOffsetY), RoundToInt32(w), RoundToInt32(h)};
+}
+
 bool RecordRect(size_t record, ScreenRect& rect) {
     if (record >= g_View.objectOfRecord.size()) return false;
     const int32_t index = g_View.objectOfRecord[record];

@@ -44,6 +44,8 @@ void ToggleOverview();
 DesignPoint ScreenToDesign(int32_t x, int32_t y);
 // Design pixels per screen pixel, across and down.
 DesignPoint DesignPerScreen();
+// Where an object at this design position and size is drawn on the screen now.
+ScreenRect DesignRectOnScreen(float x, float y, float width, float height);
 // The record whose object is drawn topmost at the screen point, or -1. Full-screen
 // backdrops are not picked: they would cover every click.
 int32_t RecordAt(int32_t x, int32_t y);

@@ -1,6 +1,7 @@
 #define FAULT_MODULE "EDITOR"
 #include "editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -57,6 +58,8 @@ struct Session {
     bool messageIsError = false;
     int32_t messageShownAt = 0;
     bool wasHeld[256] = {};  // the keys held in the pass before
+    int32_t ghost = 0;       // the chosen type's picture, shown where a click puts it
+    int32_t ghostType = -1;
     bool quitWarned = false;
     bool quitKeysHeld = false;
     bool ended = false;
@@ -143,14 +146,24 @@ bool CtrlHeld() {
 // ---------------------------------------------------------------------------
 // The author's changes
 
-void Place(int32_t type, int32_t mouseX, int32_t mouseY) {
+struct Placement {
+    float x, y, width, height;  // design pixels
+};
+
+// Where a click at the mouse puts a type: centred on it, or snapped with its corner on
+// the grid, at the size of its picture.
+Placement PlacementAt(int32_t type, int32_t mouseX, int32_t mouseY) {
     const int32_t image = TypeSprites[static_cast<size_t>(type)];
     const float w = static_cast<float>(PfImageWidth(image)), h = static_cast<float>(PfImageHeight(image));
     const DesignPoint at = ScreenToDesign(mouseX, mouseY);
-    // Centred on the mouse; snapped, its corner sits on the grid.
+    return {Snapped(at.x - w / 2), Snapped(at.y - h / 2), w, h};
+}
+
+void Place(int32_t type, int32_t mouseX, int32_t mouseY) {
+    const Placement p = PlacementAt(type, mouseX, mouseY);
     const LevelText before = g_Session.text;
-    const size_t record = AddLevelRecord(g_Session.text, TypeNames[static_cast<size_t>(type)], Snapped(at.x - w / 2),
-                                         Snapped(at.y - h / 2), w, h, g_Session.newLayer);
+    const size_t record = AddLevelRecord(g_Session.text, TypeNames[static_cast<size_t>(type)], p.x, p.y, p.width,
+                                         p.height, g_Session.newLayer);
     g_Session.selected = static_cast<int32_t>(record);
     Changed(before);
     Say("placed " + TypeNames[static_cast<size_t>(type)] + " on layer " + std::to_string(g_Session.newLayer));
@@ -351,6 +364,7 @@ void HandleKeys() {
     }
     if (WentDown(KeyDelete)) DeleteSelected();
     if (!PfKeyHeld(KeyLeftAlt) && WentDown(KeyEscape)) {
+        if (g_Session.chosenType >= 0) Say("no type chosen: a click selects an object");
         g_Session.chosenType = -1;
         g_Session.selected = -1;
     }
@@ -401,6 +415,27 @@ std::string RecordLine(size_t record) {
            FieldText(r, FieldWidth) + "  h " + FieldText(r, FieldHeight) + "  layer " + FieldText(r, FieldLayer);
 }
 
+void FreeGhost() {
+    if (PfSpriteValid(g_Session.ghost)) PfSpriteFree(g_Session.ghost);
+    g_Session.ghost = 0;
+    g_Session.ghostType = -1;
+}
+
+// The chosen type, half seen, where and as large as a click would place it.
+void DrawGhost(int32_t mouseX, int32_t mouseY) {
+    const int32_t type = g_Session.chosenType;
+    if (type != g_Session.ghostType) {
+        FreeGhost();
+        g_Session.ghost = PfSpriteCreate(TypeSprites[static_cast<size_t>(type)]);
+        g_Session.ghostType = type;
+    }
+    const Placement p = PlacementAt(type, mouseX, mouseY);
+    const ScreenRect r = DesignRectOnScreen(p.x, p.y, p.width, p.height);
+    PfSpriteZoom(g_Session.ghost, std::max(r.width, 1), std::max(r.height, 1));
+    PfSetBlend(5, 6);
+    PfSpriteDraw(g_Session.ghost, r.x, r.y, 150);
+}
+
 void DrawEditorScreen() {
     FAULT_MARK();
     const int32_t lineHeight = LineHeight();
@@ -415,7 +450,16 @@ void DrawEditorScreen() {
         PfDrawBox(r.x - 1, r.y - 1, r.width + 2, r.height + 2, 255, 230, 0, 0);
         PfDrawBox(r.x - 2, r.y - 2, r.width + 4, r.height + 4, 0, 0, 0, 0);
     }
+    // Without a type chosen, what a click would pick is outlined.
+    const int32_t mouseX = PfMouseX(), mouseY = PfMouseY();
+    const bool overWorld = !InPalette(mouseX, mouseY);
+    if (overWorld && g_Session.chosenType < 0 && g_Session.drag == Drag::None) {
+        const int32_t under = RecordAt(mouseX, mouseY);
+        if (under >= 0 && under != g_Session.selected && RecordRect(static_cast<size_t>(under), r))
+            PfDrawBox(r.x, r.y, r.width, r.height, 255, 255, 255, 0);
+    }
     Pf2DEnd();
+    if (overWorld && g_Session.chosenType >= 0) DrawGhost(mouseX, mouseY);
     DrawPalette(g_Session.chosenType);
 
     std::vector<std::pair<std::string, bool>> lines;  // text, error
@@ -536,6 +580,7 @@ bool EditorPass() {
 
 void EditorStop() {
     StopSounds();
+    FreeGhost();
     StopPalette();
     StopLevelView();
     SystemErrorOverride = nullptr;
