@@ -109,15 +109,23 @@ void TakeConfiguredGrid() {
 
 float GridStep() { return g_View.gridWidth; }
 
-std::string ShowLevel(const LevelText& level, const std::string& levelPath) {
-    FAULT_MARK();
+// The edited level read by one of the engine's level readers, with the editor listening.
+static std::string LoadEdited(const LevelText& level, const std::string& levelPath,
+                              void (*load)(const std::string& path)) {
     const std::string why = WriteForEngine(level, levelPath);
     if (!why.empty()) return why;
     {
         const Listening listening;
-        ParseLevelFile(g_View.tempPath);
+        load(g_View.tempPath);
     }
     AfterLoad();
+    return "";
+}
+
+std::string ShowLevel(const LevelText& level, const std::string& levelPath) {
+    FAULT_MARK();
+    const std::string why = LoadEdited(level, levelPath, ParseLevelFile);
+    if (!why.empty()) return why;
     MatrixOffsetX = g_View.shiftX + g_View.scrollX;
     MatrixOffsetY = g_View.shiftY + g_View.scrollY;
     // The new sprites have their full size; the overview wants them small.
@@ -127,14 +135,7 @@ std::string ShowLevel(const LevelText& level, const std::string& levelPath) {
 
 std::string PlayLevel(const LevelText& level, const std::string& levelPath) {
     FAULT_MARK();
-    const std::string why = WriteForEngine(level, levelPath);
-    if (!why.empty()) return why;
-    {
-        const Listening listening;
-        LoadLevelFrom(g_View.tempPath);
-    }
-    AfterLoad();
-    return "";
+    return LoadEdited(level, levelPath, LoadLevelFrom);
 }
 
 const std::vector<ContentProblem>& LevelProblems() { return g_View.problems; }
