@@ -53,7 +53,7 @@ void NoteProblem(const ContentProblem& problem) {
 // it made of each record.
 std::string WriteForEngine(const LevelText& level, const std::string& levelPath) {
     if (g_View.tempPath.empty()) return "there is no temporary file to show the level from";
-    const std::string why = PfReplaceFile(g_View.tempPath, LevelTextBytes(level), "");
+    std::string why = PfReplaceFile(g_View.tempPath, LevelTextBytes(level), "");
     if (!why.empty()) return why;
     g_View.levelPath = levelPath;
     g_View.objectOfRecord.assign(level.records.size(), -1);
@@ -112,7 +112,7 @@ float GridStep() { return g_View.gridWidth; }
 // The edited level read by one of the engine's level readers, with the editor listening.
 static std::string LoadEdited(const LevelText& level, const std::string& levelPath,
                               void (*load)(const std::string& path)) {
-    const std::string why = WriteForEngine(level, levelPath);
+    std::string why = WriteForEngine(level, levelPath);
     if (!why.empty()) return why;
     {
         const Listening listening;
@@ -124,7 +124,7 @@ static std::string LoadEdited(const LevelText& level, const std::string& levelPa
 
 std::string ShowLevel(const LevelText& level, const std::string& levelPath) {
     FAULT_MARK();
-    const std::string why = LoadEdited(level, levelPath, ParseLevelFile);
+    std::string why = LoadEdited(level, levelPath, ParseLevelFile);
     if (!why.empty()) return why;
     MatrixOffsetX = g_View.shiftX + g_View.scrollX;
     MatrixOffsetY = g_View.shiftY + g_View.scrollY;
@@ -146,20 +146,6 @@ void ScrollView(float dx, float dy) {
     g_View.scrollY += dy;
     MatrixOffsetX += dx;
     MatrixOffsetY += dy;
-}
-
-void RestoreView() {
-    MatrixOffsetX = g_View.shiftX + g_View.scrollX;
-    MatrixOffsetY = g_View.shiftY + g_View.scrollY;
-}
-
-void ToggleOverview() {
-    OverviewMode = Overview() ? 0 : 1;
-    if (Overview()) {
-        EnterOverview();
-    } else {
-        LeaveOverview();
-    }
 }
 
 DesignPoint DesignPerScreen() {

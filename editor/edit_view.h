@@ -37,9 +37,6 @@ const std::vector<ContentProblem>& LevelProblems();
 
 // Scrolls by screen pixels (the overview shows the whole level and does not scroll).
 void ScrollView(float dx, float dy);
-// Puts the view back where the author had it, after a play scrolled it.
-void RestoreView();
-void ToggleOverview();
 
 DesignPoint ScreenToDesign(int32_t x, int32_t y);
 // Design pixels per screen pixel, across and down.

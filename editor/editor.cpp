@@ -267,7 +267,7 @@ void PlayPass() {
 // ---------------------------------------------------------------------------
 // Editing input
 
-void HandleMouse() {
+void EditWithMouse() {
     const int32_t x = PfMouseX(), y = PfMouseY();
     const bool left = PfMouseButton(1) != 0, right = PfMouseButton(3) != 0;
     const bool leftPressed = left && !g_Session.leftHeld, leftLetGo = !left && g_Session.leftHeld;
@@ -351,7 +351,7 @@ void HandleMouse() {
     g_Session.moved = false;
 }
 
-void HandleKeys() {
+void EditWithKeys() {
     if (CtrlHeld()) {
         if (WentDown(KeyZ)) UndoOrRedo(true);
         if (WentDown(KeyY)) UndoOrRedo(false);
@@ -504,9 +504,9 @@ void DrawEditorScreen() {
 void EditPass() {
     PfKeyboardRead();
     PfMouseRead();
-    HandleKeys();
+    EditWithKeys();
     if (g_Session.playing) return;
-    HandleMouse();
+    EditWithMouse();
     PfSetPictureKept(1);
     DrawLevelFrame();
     DrawEditorScreen();

@@ -31,7 +31,7 @@ int32_t ReadInput() {
 
 static bool ModifiersHeld() { return PfKeyHeld(KeyLeftAlt) && PfKeyHeld(KeyLeftCtrl); }
 
-static void ToggleOverview() {
+void ToggleOverview() {
     FAULT_MARK();
     OverviewMode = Toggled8(OverviewMode);
     if (OverviewMode == 1) {

@@ -8,5 +8,7 @@ int32_t HandleKeys();
 int32_t HandleMouse();
 int32_t EnterOverview();
 int32_t LeaveOverview();
+// The overview on or off, its sprites sized for it (the M key; the editor's too).
+void ToggleOverview();
 int32_t DeactivatePlayers();
 int32_t UpdateCursorArea();

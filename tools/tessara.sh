@@ -75,7 +75,7 @@ case "${1:-}" in
     # clang build leaves out too.
     run-clang-tidy -p build/test -quiet -extra-arg=-Wno-sign-conversion \
       $(git ls-files 'platform/*.cpp' 'core/*.cpp' 'content/*.cpp' 'simulation/*.cpp' 'overlay/*.cpp' \
-        'presentation/*.cpp' 'engine/*.cpp' 'tools/*.cpp') >build/clang-tidy.log 2>&1 ||
+        'presentation/*.cpp' 'engine/*.cpp' 'editor/*.cpp' 'program/*.cpp' 'tools/*.cpp') >build/clang-tidy.log 2>&1 ||
       { grep -A3 "error:" build/clang-tidy.log; status=1; }
     exit $status
     ;;
