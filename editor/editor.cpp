@@ -516,17 +516,18 @@ void EditPass() {
     PfSleep(5);
 }
 
-// Escape with Left Alt ends the editor as it ends the engine; with unsaved changes the
-// first press only warns.
+// Escape with Left Alt, or the window's close, ends the editor as it ends the engine;
+// with unsaved changes the first request only warns.
 bool QuitAsked() {
-    if (PfQuitRequested()) return true;
     const bool held = PfKeyHeld(KeyEscape) && PfKeyHeld(KeyLeftAlt);
     const bool pressed = held && !g_Session.quitKeysHeld;
     g_Session.quitKeysHeld = held;
-    if (!pressed) return false;
+    const bool closed = PfQuitRequested() != 0;
+    if (!pressed && !closed) return false;
     if (!Dirty() || g_Session.quitWarned) return true;
     g_Session.quitWarned = true;
-    Say("unsaved changes: Ctrl+S saves them; Escape + Left Alt again ends without saving", true);
+    if (closed) PfForgetQuitRequest();
+    Say("unsaved changes: Ctrl+S saves them; asked again to end, the editor ends without saving", true);
     return false;
 }
 

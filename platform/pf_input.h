@@ -40,3 +40,6 @@ int32_t PfJoyAxisY();
 int32_t PfJoyButton(int32_t button);
 // The user asked the window system to end the program (window closed, interrupt).
 int32_t PfQuitRequested();
+// Forgets a request to end, once it has been answered otherwise (the editor asks first
+// when there are unsaved changes); the next request is reported again.
+void PfForgetQuitRequest();

@@ -633,5 +633,6 @@ int32_t PfJoyButton(int32_t button) {
 }
 
 int32_t PfQuitRequested() { return g_Double.quit ? 1 : 0; }
+void PfForgetQuitRequest() { g_Double.quit = false; }
 
 // The double has no SDL keyboard to translate from.

@@ -86,7 +86,7 @@ struct InputState {
     int32_t mouseX, mouseY;  // last position reported, window pixels
     uint32_t mouseWindow;    // window of the last mouse event, 0 = unknown
     int32_t sampledMouseX, sampledMouseY;
-    bool buttonDown[8];          // by SDL button number, as the events left them
+    bool buttonDown[8];  // by SDL button number, as the events left them
     bool buttonPressedSinceSample[8];
     bool sampledButtons[8];
     int32_t wheel, sampledWheel;  // steps since the last sample; steps in the last sample
@@ -163,9 +163,7 @@ void HandleEvent(const SDL_Event& e) {
             if (e.type == SDL_MOUSEBUTTONDOWN) g_Input.buttonPressedSinceSample[e.button.button] = true;
         }
         break;
-    case SDL_MOUSEWHEEL:
-        g_Input.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        break;
+    case SDL_MOUSEWHEEL: g_Input.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y; break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             // Keys let go elsewhere never send their up event here.
@@ -360,4 +358,9 @@ int32_t PfJoyButton(int32_t button) {
 int32_t PfQuitRequested() {
     DrainEvents();
     return g_Input.quitRequested ? 1 : 0;
+}
+
+void PfForgetQuitRequest() {
+    DrainEvents();
+    g_Input.quitRequested = false;
 }

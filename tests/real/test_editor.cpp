@@ -285,6 +285,16 @@ TEST_F(Editor, PlayRunsTheEditedLevelAndTabComesBackToItUnchanged) {
     Passes(2);
     EXPECT_EQ(ObjectTable(), table);
     EXPECT_TRUE(WorldArea(Pixels()) == WorldArea(editing));
+
+    // The window's close, with the lantern not saved: a warning first, then the end.
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    EXPECT_TRUE(EditorPass());
+    EXPECT_NE(EditorMessage().find("unsaved changes"), std::string::npos) << EditorMessage();
+    EXPECT_TRUE(EditorPass());
+    SDL_PushEvent(&close);
+    EXPECT_FALSE(EditorPass());
 }
 
 TEST_F(Editor, AMissingLevelStartsEmptyAndIsMadeBySaving) {
