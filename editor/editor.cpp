@@ -101,6 +101,9 @@ bool Dirty() { return g_Session.dirty; }
 
 // Shows the level as the text now holds it; every change of the text ends here.
 void Show() {
+    // A change made while a drag is on (a key, an undo) ends the drag: its record may be
+    // gone or another.
+    g_Session.drag = Drag::None;
     g_Session.dirty = LevelTextBytes(g_Session.text) != g_Session.savedBytes;
     Guarded([] { return ShowLevel(g_Session.text, g_Session.levelPath); });
     if (g_Session.selected >= static_cast<int32_t>(g_Session.text.records.size())) g_Session.selected = -1;
@@ -307,7 +310,8 @@ void EditWithMouse() {
         }
         if (leftLetGo) {
             g_Session.drag = Drag::None;
-            if (LevelTextBytes(g_Session.text) != LevelTextBytes(g_Session.beforeDrag)) {
+            if (record < g_Session.text.records.size() &&
+                LevelTextBytes(g_Session.text) != LevelTextBytes(g_Session.beforeDrag)) {
                 Changed(g_Session.beforeDrag);
                 Say("moved to " + FieldText(g_Session.text.records[record], FieldX) + ", " +
                     FieldText(g_Session.text.records[record], FieldY));

@@ -266,6 +266,29 @@ TEST_F(Editor, ScrolledOrInTheOverviewClicksFindTheirObjectAndTheGridSnaps) {
     EXPECT_EQ(std::fmod(ReadDecimal(FieldText(placed, FieldY)), GridStep()), 0.0f) << FieldText(placed, FieldY);
 }
 
+// A key that changes the level while the mouse drags an object ends the drag: the object
+// may be gone.
+TEST_F(Editor, AChangeByKeyInTheMiddleOfADragEndsIt) {
+    Start(0);
+    ChooseType("LANTERN");
+    Click(400, 300);
+    Tap(SDL_SCANCODE_ESCAPE);
+    PushMouseMotion(400, 300);
+    PushMouseButton(400, 300, SDL_BUTTON_LEFT, true);
+    Passes(1);
+    PushMouseMotion(430, 330);
+    Passes(1);
+    Tap(SDL_SCANCODE_DELETE);
+    EXPECT_EQ(EditorMessage(), "deleted LANTERN");
+    PushMouseMotion(460, 360);
+    Passes(1);
+    PushMouseButton(460, 360, SDL_BUTTON_LEFT, false);
+    Passes(2);
+    EXPECT_EQ(EditorMessage(), "deleted LANTERN");
+    Tap(SDL_SCANCODE_Z, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(EditorMessage(), "undone");
+}
+
 TEST_F(Editor, PlayRunsTheEditedLevelAndTabComesBackToItUnchanged) {
     Start(0);
     ChooseType("LANTERN");
