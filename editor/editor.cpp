@@ -401,13 +401,16 @@ void DrawGrid() {
     const int32_t right = PaletteLeft(), bottom = RoundToInt32(DesktopHeight);
     const DesignPoint origin = ScreenToDesign(0, 0);
     const float firstX = std::ceil(origin.x / step) * step, firstY = std::ceil(origin.y / step) * step;
-    for (float gx = firstX;; gx += step) {
-        const int32_t sx = RoundToInt32((gx - origin.x) / per.x);
+    // Counted, not summed: far from the origin a float plus one step can stay where it was,
+    // and a level's file may put the map start anywhere. A line is at least 6 pixels from
+    // the next, so no more lines than that fit.
+    for (int32_t i = 0; i <= right / 6; ++i) {
+        const int32_t sx = RoundToInt32((firstX + static_cast<float>(i) * step - origin.x) / per.x);
         if (sx >= right) break;
         PfDrawBox(sx, 0, 1, bottom, 90, 90, 110, 1);
     }
-    for (float gy = firstY;; gy += step) {
-        const int32_t sy = RoundToInt32((gy - origin.y) / per.y);
+    for (int32_t i = 0; i <= bottom / 6; ++i) {
+        const int32_t sy = RoundToInt32((firstY + static_cast<float>(i) * step - origin.y) / per.y);
         if (sy >= bottom) break;
         PfDrawBox(0, sy, right, 1, 90, 90, 110, 1);
     }

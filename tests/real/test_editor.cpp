@@ -289,6 +289,17 @@ TEST_F(Editor, AChangeByKeyInTheMiddleOfADragEndsIt) {
     EXPECT_EQ(EditorMessage(), "undone");
 }
 
+// A map start far out, as an author's file may give it: the overview's grid still ends.
+TEST_F(Editor, TheGridEndsWithTheMapStartFarOut) {
+    WriteWholeFile("LEVELS/LVL9.dll", CrLfLines({"0", "0", "TILE", "MAPSTART", "-", "1000000000000", "1000000000000",
+                                                 "1", "1", "0", "ENGINETILEINFOEND"}));
+    Start(9);
+    Tap(SDL_SCANCODE_G);
+    Tap(SDL_SCANCODE_M);
+    EXPECT_EQ(OverviewMode, 1);
+    Passes(2);
+}
+
 TEST_F(Editor, PlayRunsTheEditedLevelAndTabComesBackToItUnchanged) {
     Start(0);
     ChooseType("LANTERN");
