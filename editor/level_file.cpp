@@ -19,8 +19,7 @@ bool ReadLevelText(const std::string& levelPath, LevelText& level) {
 }
 
 std::string SaveLevelText(const std::string& levelPath, const LevelText& level) {
-    const std::string path = LevelPathOnDisk(levelPath);
-    return PfReplaceFile(path, LevelTextBytes(level), path + ".bak");
+    return PfReplaceFile(LevelPathOnDisk(levelPath), LevelTextBytes(level), LevelBackupPath(levelPath));
 }
 
 std::string LevelBackupPath(const std::string& levelPath) { return LevelPathOnDisk(levelPath) + ".bak"; }
