@@ -28,8 +28,13 @@ struct PfDateTime {
 PfDateTime PfLocalTime();
 
 // Milliseconds since system start in a signed 32-bit number that wraps. Use the helpers
-// below for arithmetic and comparisons so nothing overflows across the wrap.
+// below for arithmetic and comparisons so nothing overflows across the wrap. On a machine
+// up for more than 12.4 days the count starts where PfClockFromUptime puts it, and runs
+// on from there.
 int32_t PfClock();
+// The clock's reading at the start of a run on a machine up `uptimeMs` milliseconds:
+// the uptime itself below 2^30 ms, else a value from 2^29 to 2^30 - 1.
+uint32_t PfClockFromUptime(uint64_t uptimeMs);
 inline int32_t ClockAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }

@@ -9,6 +9,8 @@ void PfClockSetOffsetForTest(int32_t offset);
 // Makes the clock stand still at `start` and move only by PfClockAdvanceManual; PfSleep
 // then returns at once. Used by the headless capture tool so runs repeat exactly.
 void PfClockSetManual(int32_t start);
+// The same, starting where the real clock would on a machine up `uptimeMs` milliseconds.
+void PfClockSetManualUptime(uint64_t uptimeMs);
 void PfClockAdvanceManual(int32_t milliseconds);
 // Back to the machine's clock.
 void PfClockSetReal();

@@ -40,6 +40,9 @@ const char* const Usage =
     "  --seed N            random seed (default 1)\n"
     "  --frames N          number of main-loop passes to run (default 300)\n"
     "  --frame-ms N        clock time per frame in milliseconds (default 20)\n"
+    "  --uptime MS         start the clock as the engine's would on a machine up MS\n"
+    "                      milliseconds (default 1000, just started; any value up to\n"
+    "                      centuries)\n"
     "  --key F:KEYS[:H]    at frame F press KEYS (names joined by '+', e.g. Space,\n"
     "                      LeftAlt+LeftCtrl+PageUp); the last key is let go after H\n"
     "                      frames (default 1), the others one frame later\n"
@@ -69,6 +72,7 @@ struct Options {
     uint64_t seed = 1;
     long frames = 300;
     int frameMs = 20;
+    uint64_t uptimeMs = 1000;
     std::map<long, std::vector<KeyEvent>> keys;  // frame -> events before that frame's pass
     std::set<long> shots, dumps;
     bool dumpAll = false;
@@ -159,6 +163,17 @@ Options ParseOptions(int argc, char** argv) {
         } else if (a == "--frame-ms") {
             if (!ParseLong(value(), n) || n < 0 || n > 10000) Fail("bad --frame-ms");
             o.frameMs = static_cast<int>(n);
+        } else if (a == "--uptime") {
+            // Digits only: a sign or a fraction is a mistake, not a clock.
+            const std::string text = value();
+            uint64_t ms = 0;
+            bool ok = !text.empty() && text.size() <= 13;
+            for (char c : text) {
+                ok = ok && c >= '0' && c <= '9';
+                if (ok) ms = ms * 10 + static_cast<uint64_t>(c - '0');
+            }
+            if (!ok) Fail("bad --uptime, expected milliseconds from 0 to 9999999999999");
+            o.uptimeMs = ms;
         } else if (a == "--key") {
             auto parts = Split(value(), ':');
             long frame, hold = 1;
@@ -386,7 +401,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     PfSetDesktopOverride(o.width, o.height);
-    PfClockSetManual(1000);
+    PfClockSetManualUptime(o.uptimeMs);
     StartUp();
     PfSetPresentHook(ReadFrameBeforeFlip);
     PfRandomSeed(o.seed);

@@ -155,26 +155,37 @@ void PfClockAdvanceManual(int32_t milliseconds) { g_ClockManualNow += static_cas
 
 void PfClockSetReal() { g_ClockManual = false; }
 
-// Milliseconds since the machine started, counting time spent suspended, cut to 32 bits.
-// Timers in fresh records hold 0, and several rules count on that 0 lying far in the
-// past (a sound starts at once, the first life tick and rate check come in the first
-// frame), so the clock cannot count from the program's own start.
-static uint32_t MillisecondsSinceBoot() {
+void PfClockSetManualUptime(uint64_t uptimeMs) { PfClockSetManual(static_cast<int32_t>(PfClockFromUptime(uptimeMs))); }
+
+// Milliseconds since the machine started, counting time spent suspended. Timers in fresh
+// records hold 0, and several rules count on that 0 lying far in the past (a sound starts
+// at once, the first life tick and rate check come in the first frame), so the clock
+// cannot count from the program's own start.
+static uint64_t MillisecondsSinceBoot() {
 #ifdef CLOCK_BOOTTIME
     const clockid_t since_boot = CLOCK_BOOTTIME;
 #else
     const clockid_t since_boot = CLOCK_MONOTONIC;  // since boot too, less any time asleep
 #endif
     struct timespec ts;
-    if (clock_gettime(since_boot, &ts) != 0) return static_cast<uint32_t>(SDL_GetTicks());
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms);
+    if (clock_gettime(since_boot, &ts) != 0) return SDL_GetTicks64();
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
+
+// What is taken off the uptime, fixed at the first reading, so that the clock starts
+// where PfClockFromUptime says and then runs on without a jump for the whole run.
+static bool g_ClockBaseSet = false;
+static uint64_t g_ClockBase = 0;
 
 int32_t PfClock() {
     // Unsigned arithmetic wraps by definition; the conversion back is modular in C++20.
     if (g_ClockManual) return static_cast<int32_t>(g_ClockManualNow + g_ClockOffset);
-    return static_cast<int32_t>(MillisecondsSinceBoot() + g_ClockOffset);
+    const uint64_t uptime = MillisecondsSinceBoot();
+    if (!g_ClockBaseSet) {
+        g_ClockBase = uptime - PfClockFromUptime(uptime);
+        g_ClockBaseSet = true;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(uptime - g_ClockBase) + g_ClockOffset);
 }
 
 void PfSleep(int32_t milliseconds) {

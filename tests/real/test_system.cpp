@@ -64,8 +64,34 @@ TEST(SystemClock, RunsAcrossTheWrapAndSleeps) {
     PfSystemShutdown();
 }
 
+// Where a run's clock starts: the uptime itself until 2^30 ms (12.4 days); beyond, the
+// same remainder in 2^29 .. 2^30 - 1, so that 0 lies in the past and stays there for at
+// least 12 days of running, whatever the uptime.
+TEST(SystemClock, StartsInThePositiveHalfOnEveryUptime) {
+    constexpr uint64_t day = 86400000;
+    const struct {
+        uint64_t uptime;
+        uint32_t start;
+    } cases[] = {
+        {0, 0},
+        {2400000, 2400000},                // 40 minutes
+        {(1u << 30) - 1, (1u << 30) - 1},  // the last uptime taken as it is
+        {1u << 30, 1u << 29},              // the first one folded
+        {(1u << 30) + 5, (1u << 29) + 5},
+        {2496960000, (1u << 29) + 2496960000 % (1u << 29)},  // 28.9 days
+        {40 * day, (1u << 29) + 40 * day % (1u << 29)},
+        {uint64_t{1} << 32, 1u << 29},  // a whole wrap of the 32-bit count
+        {3 * 365 * day + 17, (1u << 29) + (3 * 365 * day + 17) % (1u << 29)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PfClockFromUptime(c.uptime), c.start) << c.uptime;
+        // Twelve days of running later the clock is still positive.
+        EXPECT_GT(ClockAdd(static_cast<int32_t>(PfClockFromUptime(c.uptime)), static_cast<int32_t>(12 * day)), 0);
+    }
+}
+
 // The clock counts from the machine's start, not the program's: it agrees with the
-// kernel's uptime (which /proc/uptime gives in hundredths), cut to 32 bits.
+// kernel's uptime (which /proc/uptime gives in hundredths), as PfClockFromUptime places it.
 TEST(SystemClock, CountsFromTheMachinesStart) {
     PfSystemStart();
     PfClockSetOffsetForTest(0);
@@ -82,7 +108,7 @@ TEST(SystemClock, CountsFromTheMachinesStart) {
     const int32_t clock = PfClock();
     const double after = uptimeSeconds();
     const auto cut = [](double seconds) {
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(seconds * 1000.0)));
+        return static_cast<int32_t>(PfClockFromUptime(static_cast<uint64_t>(seconds * 1000.0)));
     };
     // Uptime is given to 10 ms; allow for that and the time between the readings.
     EXPECT_FALSE(ClockLater(ClockAdd(cut(before), -20), clock)) << clock << " vs uptime " << before;
