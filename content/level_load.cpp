@@ -256,7 +256,10 @@ void ParseLevelFile(const std::string& path) {
         FAULT_MARK();
         int32_t file = PfFileOpenRead(path);
         if (file == 0) {
-            if (pass == 0) WriteWarning("COULD NOT FIND LEVEL:" + path);
+            // A plain run says nothing of the file itself; a world opened for its author
+            // (--watch, the editor, the checker: each listens for the readers' reports) is
+            // told which file it lacks.
+            if (pass == 0 && ContentCollectorInstalled()) WriteWarning("COULD NOT FIND LEVEL:" + path);
             LevelFileMissing = 1;
             continue;
         }

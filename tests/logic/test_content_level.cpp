@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "catalogue.h"
+#include "content_report.h"
 #include "level_load.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
@@ -276,15 +277,28 @@ TEST_F(LevelLoad, MissingLevelFile) {
     Load(5);
     EXPECT_EQ(LevelFileMissing, 1);
     EXPECT_EQ(LastObjectIndex, 0);
-    // One warning names the file, though every layer's pass fails to open it.
-    const std::string log = ReadWholeFile(WARNINGS);
+    // A plain run writes nothing for the file itself: the log holds the missing level
+    // sound's block alone.
     const std::string warning = "\r\nCOULD NOT FIND LEVEL:" + LevelFileName(5) + "\r\n";
-    EXPECT_NE(log.find(warning), std::string::npos) << log;
-    EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
+    std::string log = ReadWholeFile(WARNINGS);
+    EXPECT_EQ(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find("TESSARA WARNING:"), log.rfind("TESSARA WARNING:")) << log;
+    EXPECT_NE(log.find("COULD NOT FIND SOUND:"), std::string::npos) << log;
     // The shift still runs with object 0 as it stands.
     EXPECT_EQ(MatrixOffsetX, 30.0f);
     EXPECT_EQ(Objects[0].MapX, 0.0f);
     EXPECT_EQ(PfDoubleCount("Flip"), 0u);
+
+    // Opened for its author (a collector listens: --watch, the editor, the checker), the
+    // world is told once which file it lacks, though every layer's pass fails to open it.
+    ContentCollector listening;
+    listening.problem = [](const ContentProblem&) {};
+    InstallContentCollector(listening);
+    Load(5);
+    InstallContentCollector(ContentCollector{});
+    log = ReadWholeFile(WARNINGS);
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
 }
 
 TEST_F(LevelLoad, StretchedObjectCoversTheScreenAndStopsClearing) {
