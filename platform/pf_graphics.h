@@ -44,7 +44,12 @@ void PfSetPictureKept(int32_t kept);
 // Images, decoded through SDL2_image (PNG, JPEG, TIFF, TGA, BMP). Load returns 0 on failure.
 // Loading the same file twice shares the decoded pixels and the textures; each handle
 // is still its own and releasing one never affects another.
+// An image wider or taller than PfLargestImageSide is refused from its header, with a
+// warning naming the file.
 int32_t PfImageLoad(const std::string& path);
+// The largest side of an image that can be drawn: the largest texture the open screen's
+// renderer takes, or 16384 before a screen is open.
+int32_t PfLargestImageSide();
 int32_t PfImageValid(int32_t image);
 void PfImageFree(int32_t image);
 int32_t PfImageWidth(int32_t image);

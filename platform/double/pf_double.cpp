@@ -327,6 +327,8 @@ void PfFlip(int32_t sync) {
     if (sync) g_Double.clock = ClockAdd(g_Double.clock, g_Double.flipTime);
 }
 
+int32_t PfLargestImageSide() { return 16384; }
+
 int32_t PfImageLoad(const std::string& path) {
     int32_t width = 0, height = 0, handle = 0;
     if (ImageFileSize(PfResolvePath(path), &width, &height)) {

@@ -120,10 +120,9 @@ std::map<std::pair<uint64_t, int64_t>, int32_t> g_TextureByKey;
 std::unordered_map<int32_t, ImageRecord> g_Images;
 std::unordered_map<int32_t, SpriteRecord> g_Sprites;
 
-// Larger screen copies are refused rather than risking an allocation that cannot
-// succeed; no texture could hold them anyway.
-constexpr int64_t kMaxCopySide = 16384;
-constexpr int64_t kMaxCopyPixels = int64_t{64} * 1024 * 1024;
+// Before a screen is open no renderer can be asked for its largest texture; this is
+// the side every OpenGL renderer this engine meets takes.
+constexpr int64_t kSideWithoutScreen = 16384;
 
 bool StartVideo() {
     if (!g_Gfx.videoStarted) {
@@ -221,14 +220,19 @@ std::string Extension(const std::string& path) {
     return path.substr(dot + 1);
 }
 
+// No texture could hold a larger image, so decoding one would only spend memory on a
+// picture that can never be drawn; refused from the header, this also stops a file that
+// claims an enormous size before the decoder asks for it. The total follows from the
+// side: a square of the largest side.
 bool LargerThanAllowed(int64_t width, int64_t height) {
-    return width > kMaxCopySide || height > kMaxCopySide || width * height > kMaxCopyPixels;
+    const int64_t side = PfLargestImageSide();
+    return width > side || height > side;
 }
 
 void WarnTooLarge(const std::string& path, int64_t width, int64_t height) {
     PfWarn("IMAGE TOO LARGE:" + path + " is " + std::to_string(width) + "x" + std::to_string(height) +
-           " pixels; images may have at most " + std::to_string(kMaxCopySide) + " pixels per side and " +
-           std::to_string(kMaxCopyPixels) + " in all. Not loaded.");
+           " pixels; images may have at most " + std::to_string(PfLargestImageSide()) +
+           " pixels per side (the largest texture the screen takes). Not loaded.");
 }
 
 // Decodes a file as SDL_image does by name and content, refusing TGA files that end
@@ -702,7 +706,7 @@ void PfSetWindowMode(int32_t width, int32_t height) {
 
 int32_t PfOpenScreen(int32_t width, int32_t height, int32_t /*depth*/, const std::string& title) {
     if (ScreenOpen()) PfCloseScreen();
-    if (width <= 0 || height <= 0 || width > kMaxCopySide || height > kMaxCopySide) return 0;
+    if (width <= 0 || height <= 0 || width > kSideWithoutScreen || height > kSideWithoutScreen) return 0;
     if (!StartVideo()) return 0;
     StartImageDecoders();
 
@@ -846,6 +850,15 @@ int32_t PfImageLoad(const std::string& path) {
     return handle;
 }
 
+int32_t PfLargestImageSide() {
+    SDL_RendererInfo info;
+    if (!g_Screen.renderer || SDL_GetRendererInfo(g_Screen.renderer, &info) != 0)
+        return static_cast<int32_t>(kSideWithoutScreen);
+    const int side = std::min(info.max_texture_width, info.max_texture_height);
+    // A renderer that names no limit (0) has none the engine could meet first.
+    return side > 0 ? side : static_cast<int32_t>(kSideWithoutScreen);
+}
+
 int32_t PfImageValid(int32_t image) { return g_Images.count(image) ? 1 : 0; }
 
 void PfImageFree(int32_t image) {
@@ -877,7 +890,7 @@ void PfImageSetTransparent(int32_t image, int32_t r, int32_t g, int32_t b) {
 
 int32_t PfImageFromScreen(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!ScreenOpen() || width <= 0 || height <= 0) return 0;
-    if (width > kMaxCopySide || height > kMaxCopySide || int64_t{width} * height > kMaxCopyPixels) return 0;
+    if (LargerThanAllowed(width, height)) return 0;
     PfSdlFlush2D();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return 0;
@@ -1022,7 +1035,7 @@ void PfSetFiltering(int32_t bilinear) { g_Gfx.filtering = bilinear ? SDL_ScaleMo
 bool PfReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint32_t>& out) {
     out.clear();
     if (!ScreenOpen() || width <= 0 || height <= 0) return false;
-    if (width > kMaxCopySide || height > kMaxCopySide || int64_t{width} * height > kMaxCopyPixels) return false;
+    if (LargerThanAllowed(width, height)) return false;
     PfSdlFlush2D();
     out.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
     return ReadBackBuffer(x, y, width, height, out.data(), width * 4);

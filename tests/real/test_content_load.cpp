@@ -3,6 +3,7 @@
 // and media files that do not decode.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -298,6 +299,10 @@ TEST_F(ContentRun, PipesAndOversizedImagesNeverStopTheLoad) {
     EXPECT_EQ(LevelSound, -1);
     const std::string log = ReadWholeFile(dir.path() + "CORE/warnings.log");
     EXPECT_NE(log.find("IMAGE TOO LARGE:GFX/HUGE.png is 20000x20000 pixels"), std::string::npos) << log;
+    // Refused from its header: the 1.6 GB the file claims were never asked for.
+    struct rusage usage {};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 600 * 1024) << "peak resident kB";
 }
 
 // With the world watched, saving the level file shown loads it again: the object stands

@@ -429,6 +429,10 @@ void KeepWarning(const std::string& message) { g_Warnings.push_back(message); }
 
 // A file that only claims a size: what an image bomb looks like before its data.
 TEST_F(Graphics, ImagesAboveTheSizeLimitAndSpecialFilesAreRefusedAtOnce) {
+    // The limit is the renderer's largest texture, whatever that is here.
+    const int32_t side = PfLargestImageSide();
+    ASSERT_GE(side, 2048);
+    ASSERT_LT(side, 20000);
     const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
     const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20) +
                              std::string("\xFF\xC0\0\x11\x08", 5) + std::string("\x4E\x20\x00\x64", 4);  // 100 x 20000
@@ -440,8 +444,8 @@ TEST_F(Graphics, ImagesAboveTheSizeLimitAndSpecialFilesAreRefusedAtOnce) {
         const char* name;
         std::string bytes;
     } tooLarge[] = {
-        {"wide.png", png + Be32(16385) + Be32(1) + std::string("\x08\x06\0\0\0", 5)},
-        {"square.png", png + Be32(8193) + Be32(8193) + std::string("\x08\x06\0\0\0", 5)},  // just over 64 M pixels
+        {"wide.png", png + Be32(static_cast<uint32_t>(side) + 1) + Be32(1) + std::string("\x08\x06\0\0\0", 5)},
+        {"square.png", png + Be32(20000) + Be32(20000) + std::string("\x08\x06\0\0\0", 5)},
         {"tall.jpg", jpeg},
         {"wide.tif", tiff},
         {"bottom-up.bmp", bmp},
@@ -457,9 +461,9 @@ TEST_F(Graphics, ImagesAboveTheSizeLimitAndSpecialFilesAreRefusedAtOnce) {
     EXPECT_EQ(g_Warnings.size(), std::size(tooLarge));
 
     // The largest side allowed still loads.
-    const int32_t edge = PfImageLoad(SolidImage(dir, "edge.png", 16384, 1, Argb(255, 9, 9, 9)));
+    const int32_t edge = PfImageLoad(SolidImage(dir, "edge.png", side, 1, Argb(255, 9, 9, 9)));
     EXPECT_NE(edge, 0);
-    EXPECT_EQ(PfImageWidth(edge), 16384);
+    EXPECT_EQ(PfImageWidth(edge), side);
     PfImageFree(edge);
 
     // A pipe would block a reader for good; a folder is no image. Neither opens.
@@ -470,6 +474,27 @@ TEST_F(Graphics, ImagesAboveTheSizeLimitAndSpecialFilesAreRefusedAtOnce) {
         EXPECT_EQ(PfImageLoad(dir.path() + name), 0) << name;
     EXPECT_EQ(g_Warnings.size(), std::size(tooLarge));
     PfSetWarningSink(nullptr);
+}
+
+// A picture over 64 M pixels that the renderer can still hold is drawn: only the
+// renderer's own largest texture limits a side.
+TEST_F(Graphics, APictureOfAnySideTheRendererTakesIsDrawn) {
+    constexpr int kSide = 8193;
+    ASSERT_GE(PfLargestImageSide(), kSide);
+    // Blue, with a red bottom-right quarter, so a drawing shows the whole picture.
+    const std::string path = WriteImage(dir, "large.png", kSide, kSide, [](int x, int y) {
+        return x > kSide / 2 && y > kSide / 2 ? Argb(255, 255, 0, 0) : Argb(255, 0, 0, 255);
+    });
+    int32_t image = 0;
+    const int32_t sprite = Sprite(path, &image);
+    EXPECT_EQ(PfImageWidth(image), kSide);
+    PfSpriteZoom(sprite, 100, 100);
+    PfSpriteDraw(sprite, 10, 10, 255);
+    EXPECT_EQ(PixelAt(20, 20), Argb(255, 0, 0, 255));
+    EXPECT_EQ(PixelAt(100, 100), Argb(255, 255, 0, 0));
+    EXPECT_EQ(PixelAt(5, 5), Argb(255, 0, 0, 0));
+    PfSpriteFree(sprite);
+    PfImageFree(image);
 }
 
 TEST_F(Graphics, HandlesAreNeverZeroNorReusedAndDeadOnesDoNothing) {
