@@ -34,10 +34,11 @@ void SystemError(int32_t code) {
     if (code >= 0 && code < static_cast<int32_t>(ErrorTexts.size())) text = ErrorTexts[static_cast<size_t>(code)];
     if (SystemErrorOverride) SystemErrorOverride(code, text);
     // A checker reads the world without ending in boxes; it has reported the cause.
-    if (ContentCollectorInstalled()) EndProgram();
+    if (ContentCollectorInstalled()) EndProgram(ExitAfterError);
     PfMessageBox("TESSARA_CORE ERROR:", text);
     PfMessageBox("TESSARA_CORE INFO", "Sorry,Dear User: TESSARA has to quit, because of the error");
-    EndProgram();
+    // A run that ended on an error is no success, whatever scripts that start it may ask.
+    EndProgram(ExitAfterError);
 }
 
 void StartFileMissing(int32_t code, const std::string& path) {
@@ -95,7 +96,7 @@ void FaultHandler() {
         PfFileWriteLine(file, "");
         PfFileClose(file);
     }
-    EndProgram();
+    EndProgram(ExitAfterError);
 }
 
 void ShutDownPlatform() {
@@ -113,7 +114,7 @@ void ShutDownPlatform() {
     PfSystemShutdown();
 }
 
-void EndProgram() {
+void EndProgram(int32_t exitCode) {
     if (EndProgramOverride) {
         EndProgramOverride();
     }
@@ -124,5 +125,5 @@ void EndProgram() {
     // is checked here instead (a leak ends the run with the checker's exit code).
     __lsan_do_leak_check();
 #endif
-    std::_Exit(0);
+    std::_Exit(exitCode);
 }

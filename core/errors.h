@@ -9,7 +9,11 @@
 [[noreturn]] void StartFileMissing(int32_t code, const std::string& path);
 void WriteWarning(const std::string& message);
 [[noreturn]] void FaultHandler();
-[[noreturn]] void EndProgram();
+// Ends the process with this code: ExitNormal after the user ended the program,
+// ExitAfterError after an error or a fault ended it.
+[[noreturn]] void EndProgram(int32_t exitCode);
+constexpr int32_t ExitNormal = 0;
+constexpr int32_t ExitAfterError = 1;
 // What EndProgram does before the process exits: the platform services ended in order.
 void ShutDownPlatform();
 // "2024,03,05  TIME:07:08:09" for the current local time.

@@ -87,10 +87,17 @@ std::string UsageText() {
                "                  the world is scaled to it as to a screen of that size\n"
                "  --watch         live reload: show what an author saves in the world at once;\n"
                "                  errors in its files are shown on screen instead of ending\n"
-               "  --edit [LEVEL]  the level editor, on LEVEL (by default the world's entry level);\n"
-               "                  a level that does not exist yet starts empty (keys below)\n"
+               "  --level N       start on level N instead of the world's entry level (APPENTRY)\n"
+               "  --edit [LEVEL]  the level editor, on LEVEL (by default the --level given, else\n"
+               "                  the world's entry level); a level that does not exist yet starts\n"
+               "                  empty (keys below)\n"
                "  --help          this text\n"
                "  --version       the engine's version\n"
+               "\n"
+               "Exit codes: 0 after a normal end (Escape + Left Alt, the window closed, an\n"
+               "interrupt) and after --help or --version; 1 when an error ended the program\n"
+               "(the error boxes were shown, or a fault was written to the fault log); 2 for a\n"
+               "bad command line or a world folder that does not exist.\n"
                "\n") +
            kKeys;
 }
@@ -131,6 +138,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 return CommandLineError("bad level '" + a.substr(7) + "' (expected a whole number, e.g. --edit=3)");
             continue;
         }
+        if (a == "--level" || a.rfind("--level=", 0) == 0) {
+            std::string text;
+            if (a == "--level") {
+                if (i + 1 >= argc) return CommandLineError("--level needs a level number, e.g. --level 3");
+                text = argv[++i];
+            } else {
+                text = a.substr(8);
+            }
+            if (!ParseLevel(text, c.level))
+                return CommandLineError("bad level '" + text + "' (expected a whole number, e.g. --level 3)");
+            c.levelGiven = true;
+            continue;
+        }
         if (a == "--window") {
             c.window = true;
             // The size is optional: a next argument that looks like one is taken.
@@ -154,5 +174,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         c.world = a;
     }
     if (c.edit && c.watch) return CommandLineError("--watch and --edit do not go together: the editor saves the level");
+    // --edit's own level and --level name the same thing.
+    if (c.edit && c.levelGiven) {
+        if (c.editLevelGiven && c.editLevel != c.level)
+            return CommandLineError("--edit " + std::to_string(c.editLevel) + " and --level " +
+                                    std::to_string(c.level) + " name two levels; give one");
+        c.editLevelGiven = true;
+        c.editLevel = c.level;
+    }
     return c;
 }

@@ -13,6 +13,8 @@ struct CommandLine {
     bool edit = false;   // the level editor instead of the world running
     bool editLevelGiven = false;
     int32_t editLevel = 0;  // the level to edit when given; else the world's entry level
+    bool levelGiven = false;  // --level: the run starts on `level` instead of APPENTRY
+    int32_t level = 0;
     // -1: start the engine. Otherwise the program ends at once with this code, after
     // printing `text` (to standard output for 0, to standard error otherwise).
     int exitCode = -1;

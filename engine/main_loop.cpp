@@ -1,6 +1,8 @@
 #define FAULT_MODULE "Main Module"
 #include "main_loop.h"
 
+#include <optional>
+
 #include "catalogue.h"
 #include "configuration.h"
 #include "devices.h"
@@ -41,11 +43,17 @@ static void ReadWorld() {
     PrepareLoadingScreen();
 }
 
+// The level named on the command line, which a run starts on instead of APPENTRY.
+static std::optional<int32_t> g_StartLevel;
+
+void StartAtLevel(int32_t level) { g_StartLevel = level; }
+
 void StartUp() {
     FAULT_MARK();
     StartPlatform();
     SetStartValues();
     ReadConfiguration();
+    if (g_StartLevel) RequestedLevel = *g_StartLevel;
     ReadSystemTexts();
     InitDevices();
     OpenWorldScreen();
@@ -77,8 +85,10 @@ static void ReleaseWorld() {
     PfSprites3DStart();
 }
 
-// The level shown before the world started again, shown again after it.
-static int32_t g_LevelToShow = 0;
+// The level shown before the world started again, shown again after it. Before the first
+// start there is none, and the world starts where the command line or its configuration
+// says, which is only known once the configuration has been read.
+static std::optional<int32_t> g_LevelToShow;
 
 // The world read again from its configuration (--watch), in the same window: the screen
 // and the devices stay as they are.
@@ -98,9 +108,13 @@ static void RestartWorld() {
     ScreenOpened = opened;
     JoystickPresent = joystick;
     ReadConfiguration();
+    if (g_LevelToShow) {
+        RequestedLevel = *g_LevelToShow;
+    } else if (g_StartLevel) {
+        RequestedLevel = *g_StartLevel;
+    }
     ReadSystemTexts();
     ReadWorld();
-    RequestedLevel = g_LevelToShow;
 }
 
 // Start-up with a watch: the screen opens before anything of the world is read, so that
@@ -111,7 +125,6 @@ static void StartUpWatched() {
     SetStartValues();
     InitDevices();
     OpenWorldScreen();
-    g_LevelToShow = RequestedLevel;
     RunUntilHalt(RestartWorld);
     PfKeyboardRead();
 }
@@ -171,7 +184,7 @@ bool MainLoopPass() {
 void ShutDown() {
     FAULT_MARK();
     PfCloseScreen();
-    EndProgram();
+    EndProgram(ExitNormal);
 }
 
 int TessaraMain() {

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     }
     if (c.window) PfSetWindowMode(c.windowWidth, c.windowHeight);
     if (c.edit) return EditorMain(c.editLevelGiven, c.editLevel);
+    if (c.levelGiven) StartAtLevel(c.level);
     if (c.watch && !LiveReloadStart())
         std::fputs("tessara: the world folder cannot be watched; --watch is off\n", stderr);
     return TessaraMain();

@@ -40,6 +40,7 @@ const char* const Usage =
     "  --seed N            random seed (default 1)\n"
     "  --frames N          number of main-loop passes to run (default 300)\n"
     "  --frame-ms N        clock time per frame in milliseconds (default 20)\n"
+    "  --level N           start on level N instead of the world's entry level\n"
     "  --uptime MS         start the clock as the engine's would on a machine up MS\n"
     "                      milliseconds (default 1000, just started; any value up to\n"
     "                      centuries)\n"
@@ -73,6 +74,8 @@ struct Options {
     long frames = 300;
     int frameMs = 20;
     uint64_t uptimeMs = 1000;
+    bool levelGiven = false;
+    int32_t level = 0;
     std::map<long, std::vector<KeyEvent>> keys;  // frame -> events before that frame's pass
     std::set<long> shots, dumps;
     bool dumpAll = false;
@@ -163,6 +166,10 @@ Options ParseOptions(int argc, char** argv) {
         } else if (a == "--frame-ms") {
             if (!ParseLong(value(), n) || n < 0 || n > 10000) Fail("bad --frame-ms");
             o.frameMs = static_cast<int>(n);
+        } else if (a == "--level") {
+            if (!ParseLong(value(), n) || n < INT32_MIN || n > INT32_MAX) Fail("bad --level");
+            o.levelGiven = true;
+            o.level = static_cast<int32_t>(n);
         } else if (a == "--uptime") {
             // Digits only: a sign or a fraction is a mistake, not a clock.
             const std::string text = value();
@@ -402,6 +409,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     PfSetDesktopOverride(o.width, o.height);
     PfClockSetManualUptime(o.uptimeMs);
+    if (o.levelGiven) StartAtLevel(o.level);
     StartUp();
     PfSetPresentHook(ReadFrameBeforeFlip);
     PfRandomSeed(o.seed);

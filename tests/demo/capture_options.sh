@@ -51,6 +51,7 @@ done <<EOF
 $world --bogus|unknown option --bogus
 $world --frames|--frames needs a value
 $world --size 10x10|bad --size
+$world --level 2.5|bad --level
 $world --key 5:NoSuchKey|unknown key name
 |no world folder
 $work/missing|not found
@@ -63,4 +64,21 @@ EOF
 if [ ! -f "$work/new/deeper/out/frame00002.png" ] || [ ! -f "$work/new/deeper/out/frame00002.json" ]; then
   fail "the nested --out folder has no shot or dump"
 fi
+# --level starts on that level instead of the world's entry level.
+"$capture" "$world" --level 2 --frames 3 --dump 3 --quiet --out "$work/level-out" 2>"$work/stderr" ||
+  fail "--level 2 failed: $(cat "$work/stderr")"
+grep -q '"CurrentLevel":2,' "$work/level-out/frame00003.json" ||
+  fail "--level 2 did not start on level 2: $(head -c 200 "$work/level-out/frame00003.json")"
+
+# A run that an error ends is no success: a refused configuration ends with exit 1,
+# a normal end with 0.
+cp -r "$world" "$work/bad"
+printf 'MAXOBJECTS\r\n5000000\r\n' >>"$work/bad/CORE/ini.crc"
+"$capture" "$work/bad" --frames 3 --quiet --out "$work/bad-out" >/dev/null 2>&1
+status=$?
+[ $status -eq 1 ] || fail "a world with MAXOBJECTS 5000000 ended with $status, expected 1"
+"$capture" "$world" --frames 3 --quiet --out "$work/good-out" >/dev/null 2>&1
+status=$?
+[ $status -eq 0 ] || fail "a normal capture ended with $status, expected 0"
+
 exit $failed

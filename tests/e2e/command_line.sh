@@ -31,6 +31,11 @@ done <<'TABLE'
 2||tessara: bad level 'x' (expected a whole number, e.g. --edit=3)|--edit=x
 2||tessara: --watch and --edit do not go together: the editor saves the level|--edit 3 --watch
 2||tessara: no world folder 'nowhere'|--edit -2 nowhere
+0|--level N||--help
+2||tessara: --level needs a level number, e.g. --level 3|--level
+2||tessara: bad level '3x' (expected a whole number, e.g. --level 3)|--level 3x
+2||tessara: --edit 2 and --level 3 name two levels; give one|--edit 2 --level 3
+2||tessara: no world folder 'nowhere'|--level=-4 nowhere
 TABLE
 
 start_xvfb 1024x768 || exit 1

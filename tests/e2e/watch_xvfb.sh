@@ -10,7 +10,10 @@ e2e_start "$1"
 
 world=$work/world
 make_box_world "$world"
-level() { crlf 0 0 T BOX - "$1" "$2" 20 20 0 ENGINETILEINFOEND >"$world/LEVELS/LVL0.dll"; }
+# The world's entry level is 3, and there is no level 0: a watched run starts where a
+# plain one does.
+crlf APPENTRY 3 >>"$world/CORE/ini.crc"
+level() { crlf 0 0 T BOX - "$1" "$2" 20 20 0 ENGINETILEINFOEND >"$world/LEVELS/LVL3.dll"; }
 level 20 20
 
 alive() { kill -0 $pid 2>/dev/null || fail "the program ended ($1)"; }

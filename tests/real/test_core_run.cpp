@@ -74,10 +74,12 @@ void WriteEmptyWorld(const TempDir& dir, const std::vector<std::string>& extra =
     dir.write("CORE/texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "THE WORLD SCREEN COULD NOT BE OPENED"}));
 }
 
-TEST(CoreBinary, MissingConfigurationEndsWithBothBoxesAndExitCodeZero) {
+// An error that ends the program is no success: the exit code is 1 (0 only after a normal
+// end, as after an interrupt below).
+TEST(CoreBinary, MissingConfigurationEndsWithBothBoxesAndExitCodeOne) {
     TempDir dir;
     RunResult r = RunTessara(dir.path(), {});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     // Started in a folder without CORE/ini.crc: the box names the file and the folder.
     EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: COULD NOT OPEN " + dir.path() + "CORE/ini.crc (LOOKED IN " +
                             dir.path() + ")"),
@@ -90,7 +92,7 @@ TEST(CoreBinary, MissingSystemTextsEndLikeAMissingConfiguration) {
     TempDir dir;
     dir.write("CORE/ini.crc", CrLfLines({"SYSTEMTEXT", "CORE\\none.txt"}));
     RunResult r = RunTessara(dir.path(), {});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: COULD NOT OPEN CORE\\none.txt (LOOKED IN " + dir.path() + ")"),
               std::string::npos)
         << r.errors;
@@ -101,7 +103,7 @@ TEST(CoreBinary, ScreenThatCannotOpenShowsItsSystemText) {
     TempDir dir;
     WriteEmptyWorld(dir);
     RunResult r = RunTessara(dir.path(), {"SDL_VIDEODRIVER=no-such-driver"});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: THE WORLD SCREEN COULD NOT BE OPENED"), std::string::npos)
         << r.errors;
     EXPECT_NE(r.errors.find(InfoBox), std::string::npos) << r.errors;
@@ -148,7 +150,7 @@ TEST(CoreBinary, NoDisplayIsNoScreenRatherThanAnInvisibleRun) {
     // no socket.
     RunResult r =
         RunTessara(dir.path(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DISPLAY=:4711"}, 10);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.errors.find("TESSARA_CORE ERROR:: THE WORLD SCREEN COULD NOT BE OPENED"), std::string::npos)
         << r.errors;
 }
@@ -257,12 +259,12 @@ __attribute__((no_sanitize("address", "undefined"), noinline)) static void Fault
 #undef FAULT_MODULE
 }
 
-TEST(CoreFault, FaultInAGuardedPassWritesTheReportAndExitsWithZero) {
+TEST(CoreFault, FaultInAGuardedPassWritesTheReportAndExitsWithOne) {
     TempDir dir;
     WriteEmptyWorld(dir);
     std::string log = dir.path() + "CORE/errors.log";
     // The child process reads the configuration and faults inside a guarded pass, as the
-    // main loop runs every pass; it must end through the fault handler with code 0.
+    // main loop runs every pass; it must end through the fault handler with code 1.
     EXPECT_EXIT(
         {
             if (chdir(dir.path().c_str()) != 0) std::abort();
@@ -274,7 +276,7 @@ TEST(CoreFault, FaultInAGuardedPassWritesTheReportAndExitsWithZero) {
             PfFaultGuard(FaultInPass);
             std::abort();
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), "");
     std::string text = ReadWholeFile(log);
     EXPECT_NE(text.find("DIVISION BY ZERO"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nModule:FWORLD AT LINE:"), std::string::npos) << text;
