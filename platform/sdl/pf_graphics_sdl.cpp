@@ -1041,13 +1041,46 @@ bool PfReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::vect
     return ReadBackBuffer(x, y, width, height, out.data(), width * 4);
 }
 
+namespace {
+
+// The encoded PNG is gathered in memory, so that it reaches its file in one piece.
+size_t AppendToString(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+size_t ReadNothing(SDL_RWops*, void*, size_t, size_t) { return 0; }
+Sint64 NoSize(SDL_RWops*) { return -1; }
+Sint64 NoSeek(SDL_RWops*, Sint64, int) { return -1; }
+int FreeOnly(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+bool EncodePng(SDL_Surface* surface, std::string& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    rw->size = NoSize;
+    rw->seek = NoSeek;
+    rw->read = ReadNothing;
+    rw->write = AppendToString;
+    rw->close = FreeOnly;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    return IMG_SavePNG_RW(surface, rw, 1) == 0;
+}
+
+}  // namespace
+
 bool PfSaveScreenPng(const std::string& path) {
     if (!ScreenOpen()) return false;
     PfSdlFlush2D();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, g_Screen.width, g_Screen.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
+    std::string bytes;
     bool ok = SDL_RenderReadPixels(g_Screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
-    if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (ok) ok = EncodePng(s, bytes);
     SDL_FreeSurface(s);
-    return ok;
+    // Written beside its name and renamed into place: whoever watches the folder (an
+    // author's viewer, a script) never reads a picture that is only half there.
+    return ok && PfReplaceFile(path, bytes, std::string()).empty();
 }

@@ -3,6 +3,7 @@
 #include "headless_checks.h"
 #include "pf_graphics.h"
 #include "pf_system.h"
+#include "pf_testhooks.h"
 #include "sdl/pf_sdl_internal.h"
 #include "test_support.h"
 
@@ -551,8 +552,20 @@ TEST_F(Graphics, FlipKeepsTheBackBufferAndTheScreenSavesAsPng) {
     EXPECT_EQ(edge[0], Argb(255, 40, 50, 60));
     EXPECT_EQ(edge[1], 0u);
 
+    // The picture appears under its name only once it is whole: just before it is put in
+    // place, the name is still free and the bytes wait in a hidden file beside it.
     const std::string png = dir.path() + "screen.png";
+    static std::string s_Png;
+    static int s_SeenBeforeRename;
+    s_Png = png;
+    s_SeenBeforeRename = -1;
+    PfSetReplaceHook([] {
+        struct stat st;
+        s_SeenBeforeRename = stat(s_Png.c_str(), &st) == 0 ? 1 : 0;
+    });
     ASSERT_TRUE(PfSaveScreenPng(png));
+    PfSetReplaceHook(nullptr);
+    EXPECT_EQ(s_SeenBeforeRename, 0) << "the picture was under its name before it was whole";
     SDL_Surface* loaded = IMG_Load(png.c_str());
     ASSERT_NE(loaded, nullptr);
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
