@@ -49,6 +49,7 @@ const char* const Usage =
     "                      frames (default 1), the others one frame later\n"
     "  --shot F[,F...]     write a PNG of the screen after frame F\n"
     "  --dump F[,F...]     write a JSON dump of the globals and objects after frame F\n"
+    "                      (UTF-8; a byte of a name that is not UTF-8 is written \\udcNN)\n"
     "  --dump-all          write one JSON line per frame to dumps.jsonl\n"
     "  --out DIR           folder for shots and dumps, made with its parents if missing\n"
     "                      (default: capture)\n"
@@ -225,19 +226,57 @@ Options ParseOptions(int argc, char** argv) {
     return o;
 }
 
+// The length of the well-formed UTF-8 sequence that starts at `at` (no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0 when the bytes there are not one.
+size_t Utf8Length(const std::string& s, size_t at) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(at);
+    size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + n > s.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (byte(at + k) < 0x80 || byte(at + k) > 0xBF) return 0;
+    return n;
+}
+
+// A JSON string of the engine's 8-bit text: UTF-8 passes through as it is; a byte that is
+// not part of UTF-8 (a Latin-1 name, say) is written as \udcNN, the form in which Python's
+// "surrogateescape" hands back the very byte, so no name is silently turned into another.
 std::string JsonText(const std::string& s) {
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        char buf[16];
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char buf[8];
+        } else if (c < 0x20 || c == 0x7F) {
             std::snprintf(buf, sizeof buf, "\\u%04x", c);
             out += buf;
-        } else {
+        } else if (c < 0x80) {
             out += static_cast<char>(c);
+        } else if (const size_t n = Utf8Length(s, i); n > 0) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        } else {
+            std::snprintf(buf, sizeof buf, "\\udc%02x", c);
+            out += buf;
         }
+        ++i;
     }
     return out + "\"";
 }

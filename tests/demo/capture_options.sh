@@ -70,6 +70,24 @@ fi
 grep -q '"CurrentLevel":2,' "$work/level-out/frame00003.json" ||
   fail "--level 2 did not start on level 2: $(head -c 200 "$work/level-out/frame00003.json")"
 
+# Dumps are UTF-8 JSON: a type named KÄFER (a UTF-8 file name) keeps its name, and an
+# identity written in Latin-1 has its byte escaped as \udcc4, not turned into another letter.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+make_box_world "$work/names"
+cp "$work/names/GFX/BOX.bmp" "$work/names/GFX/KÄFER.bmp"
+printf 'worldFTileTransparency\r\n255\r\nworldFTileIDString\r\nK\xc4FER\r\n' >"$work/names/GFX/KÄFER.dll"
+crlf 0 0 T KÄFER - 10 10 20 20 0 ENGINETILEINFOEND >"$work/names/LEVELS/LVL0.dll"
+"$capture" "$work/names" --frames 3 --dump 3 --quiet --out "$work/names-out" 2>"$work/stderr" ||
+  fail "the world of names failed: $(cat "$work/stderr")"
+python3 - "$work/names-out/frame00003.json" <<'PY' || fail "the dump does not keep the names"
+import json, sys
+raw = open(sys.argv[1], "rb").read()
+raw.decode("utf-8")  # the whole dump is UTF-8
+o = json.loads(raw)["objects"][0]
+assert o["ObjectFile"] == "KÄFER", o["ObjectFile"]
+assert o["id"].encode("utf-8", "surrogateescape") == b"K\xc4FER", ascii(o["id"])
+PY
+
 # A run that an error ends is no success: a refused configuration ends with exit 1,
 # a normal end with 0.
 cp -r "$world" "$work/bad"
