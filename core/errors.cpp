@@ -44,9 +44,15 @@ void SystemError(int32_t code) {
 void StartFileMissing(int32_t code, const std::string& path) {
     FAULT_MARK();
     if (code >= 0 && code < static_cast<int32_t>(ErrorTexts.size()) && ErrorTexts[static_cast<size_t>(code)].empty()) {
-        ErrorTexts[static_cast<size_t>(code)] = "COULD NOT OPEN " + path + " (LOOKED IN " + PfWorkingFolder() +
-                                                "). START TESSARA IN THE WORLD FOLDER, THE ONE THAT HOLDS "
-                                                "CORE/ini.crc, AND CHECK THE PATHS THAT CORE/ini.crc NAMES.";
+        // An empty name is no file that could not be found but a setting that was never
+        // given, which is what the author has to be pointed at.
+        ErrorTexts[static_cast<size_t>(code)] =
+            path.empty() ? "NO FILE IS NAMED WHERE ONE IS NEEDED (LOOKED IN " + PfWorkingFolder() +
+                               "). CHECK THAT CORE/ini.crc GIVES EACH KEY ON ONE LINE AND ITS VALUE ON THE NEXT, "
+                               "SYSTEMTEXT AMONG THEM."
+                         : "COULD NOT OPEN " + path + " (LOOKED IN " + PfWorkingFolder() +
+                               "). START TESSARA IN THE WORLD FOLDER, THE ONE THAT HOLDS CORE/ini.crc, AND CHECK THE "
+                               "PATHS THAT CORE/ini.crc NAMES.";
     }
     SystemError(code);
 }

@@ -12,7 +12,7 @@ struct CommandLine {
     bool watch = false;  // live reload of edited level files
     bool edit = false;   // the level editor instead of the world running
     bool editLevelGiven = false;
-    int32_t editLevel = 0;  // the level to edit when given; else the world's entry level
+    int32_t editLevel = 0;    // the level to edit when given; else the world's entry level
     bool levelGiven = false;  // --level: the run starts on `level` instead of APPENTRY
     int32_t level = 0;
     // -1: start the engine. Otherwise the program ends at once with this code, after

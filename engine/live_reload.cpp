@@ -28,7 +28,7 @@ constexpr size_t kProblemsKept = 200;
 bool g_Watching = false;
 int32_t g_StepDepth = 0;  // how many RunUntilHalt calls are running
 bool g_Halted = false;
-std::string g_HaltText;
+std::vector<std::string> g_HaltText;  // paragraphs
 struct Problems {
     std::vector<ContentProblem> kept;
     size_t dropped = 0;
@@ -38,13 +38,30 @@ ProblemList g_ProblemTarget = ProblemList::World;
 
 // What SystemError throws while a step runs under RunUntilHalt.
 struct WorldHalt {
-    std::string text;
+    std::vector<std::string> text;  // paragraphs
 };
+
+// The path as the watch reports it: relative to the world folder, '/' separators.
+std::string WatchedName(const std::string& path);
+
+std::string ProblemText(const ContentProblem& p) {
+    std::string where = WatchedName(p.path);
+    if (p.line > 0) where += ":" + std::to_string(p.line);
+    return where + ": " + p.message;
+}
 
 void HaltInsteadOfEnding(int32_t code, const std::string& text) {
     // Outside a step, or with no screen to show it on, the error takes its usual path.
     if (g_StepDepth == 0 || ScreenOpened == 0) return;
-    throw WorldHalt{text.empty() ? "ERROR " + std::to_string(code) + " (THE SYSTEM TEXTS GIVE NO TEXT FOR IT)" : text};
+    const std::string error =
+        text.empty() ? "ERROR " + std::to_string(code) + " (THE SYSTEM TEXTS GIVE NO TEXT FOR IT)" : text;
+    // The error is often only where a mistake ends up (a line missing at the top of
+    // CORE/ini.crc leaves every setting empty), so the first error the readers met in
+    // this start comes first: that is the line to fix.
+    for (const ContentProblem& p : g_Problems[static_cast<size_t>(ProblemList::World)].kept) {
+        if (p.severity == Severity::Error) throw WorldHalt{{"FIRST PROBLEM: " + ProblemText(p), error}};
+    }
+    throw WorldHalt{{error}};
 }
 
 void CollectProblem(const ContentProblem& problem) {
@@ -183,11 +200,30 @@ void StartProblemList(ProblemList list) {
     g_Problems[static_cast<size_t>(list)] = Problems{};
 }
 
-void DrawWatchMessages() {
-    FAULT_MARK();
+std::vector<std::string> WatchMessageLines(size_t columns) {
     size_t problems = 0;
     for (const Problems& list : g_Problems) problems += list.kept.size() + list.dropped;
-    if (!g_Watching || (!g_Halted && problems == 0)) return;
+    std::vector<std::string> lines;
+    if (!g_Watching) return lines;
+    if (g_Halted) {
+        for (const std::string& paragraph : g_HaltText)
+            for (const std::string& l : Wrapped(paragraph, columns)) lines.push_back(l);
+        lines.emplace_back("THE WORLD WAITS: SAVE THE FIXED FILE AND IT STARTS AGAIN.");
+    }
+    if (problems > 0) {
+        lines.push_back(std::to_string(problems) + (problems == 1 ? " problem" : " problems") +
+                        " in the files just read:");
+        for (const Problems& list : g_Problems) {
+            for (const ContentProblem& p : list.kept) {
+                for (const std::string& l : Wrapped(ProblemText(p), columns)) lines.push_back(l);
+            }
+        }
+    }
+    return lines;
+}
+
+void DrawWatchMessages() {
+    FAULT_MARK();
     const int32_t lineHeight = PfTextLineHeight() > 0 ? PfTextLineHeight() : 16;
     const int32_t width = RoundToInt32(DesktopWidth);
     const int32_t height = RoundToInt32(DesktopHeight);
@@ -197,22 +233,8 @@ void DrawWatchMessages() {
     const int32_t columnsLeft = (width - 4 * margin) / charWidth;
     const size_t columns = columnsLeft > 20 ? static_cast<size_t>(columnsLeft) : 20;
 
-    std::vector<std::string> lines;
-    if (g_Halted) {
-        for (const std::string& l : Wrapped(g_HaltText, columns)) lines.push_back(l);
-        lines.emplace_back("THE WORLD WAITS: SAVE THE FIXED FILE AND IT STARTS AGAIN.");
-    }
-    if (problems > 0) {
-        lines.push_back(std::to_string(problems) + (problems == 1 ? " problem" : " problems") +
-                        " in the files just read:");
-        for (const Problems& list : g_Problems) {
-            for (const ContentProblem& p : list.kept) {
-                std::string where = WatchedName(p.path);
-                if (p.line > 0) where += ":" + std::to_string(p.line);
-                for (const std::string& l : Wrapped(where + ": " + p.message, columns)) lines.push_back(l);
-            }
-        }
-    }
+    std::vector<std::string> lines = WatchMessageLines(columns);
+    if (lines.empty()) return;
     // As many lines as the screen holds; the rest are counted.
     const size_t fit =
         static_cast<size_t>((height - 4 * margin) / lineHeight > 2 ? (height - 4 * margin) / lineHeight : 2);

@@ -1,7 +1,10 @@
 // Live reload for authors (--watch): the engine watches its world folder and shows an
 // edited world without a restart. The simulation and drawing know nothing of it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Watches the working folder; false when it cannot be watched (the run goes on without).
 bool LiveReloadStart();
@@ -31,6 +34,8 @@ bool WorldHalted();
 // started afresh when its files are read again. Reports go to the list last started.
 enum class ProblemList : int8_t { World, Level };
 void StartProblemList(ProblemList list);
-// Draws the halt message or the list of problems (2D drawing must have begun); nothing
-// without a watch or when there is nothing to say.
+// The halt message and the list of problems, as lines of at most `columns` characters;
+// none without a watch or when there is nothing to say.
+std::vector<std::string> WatchMessageLines(size_t columns);
+// Draws those lines as many as the screen holds (2D drawing must have begun).
 void DrawWatchMessages();

@@ -48,8 +48,14 @@ static std::optional<int32_t> g_StartLevel;
 
 void StartAtLevel(int32_t level) { g_StartLevel = level; }
 
+static void StartUpWatched();
+
 void StartUp() {
     FAULT_MARK();
+    if (LiveReloadWatching()) {
+        StartUpWatched();
+        return;
+    }
     StartPlatform();
     SetStartValues();
     ReadConfiguration();
@@ -164,6 +170,10 @@ static void PassBody() {
     }
     if (CurrentLevel != RequestedLevel || edit != WorldEdit::None) {
         StartProblemList(ProblemList::Level);
+        // Watched, the missing-level mark speaks of the level loaded last only: an author
+        // who restores a level file wants the banner gone once the level shows. A plain run
+        // keeps the mark for good.
+        if (LiveReloadWatching()) LevelFileMissing = 0;
         LoadLevel();
     }
 }
@@ -188,11 +198,7 @@ void ShutDown() {
 }
 
 int TessaraMain() {
-    if (LiveReloadWatching()) {
-        StartUpWatched();
-    } else {
-        StartUp();
-    }
+    StartUp();
     if (ScreenOpened != 0) {
         while (MainLoopPass()) {}
     }

@@ -7,6 +7,8 @@
 // starting; call before StartUp or TessaraMain.
 void StartAtLevel(int32_t level);
 // Start-up steps 1 to 12; ends the program through the error path on a fatal error.
+// While a watch runs (LiveReloadStart), the screen opens first and an error in the world's
+// files halts the world instead, with its message on the screen.
 void StartUp();
 // One pass of the main loop. Returns false when the quit test ended the loop (nothing
 // else was done in that pass).

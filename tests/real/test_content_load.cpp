@@ -438,6 +438,56 @@ TEST_F(ContentRun, WatchedWorldShowsErrorsOnScreenAndGoesOnOnceFixed) {
     EndProgramOverride = nullptr;
 }
 
+// Watched, a level file that comes back takes the missing-level banner away with it (a
+// plain run keeps the mark for good).
+TEST_F(ContentRun, WatchedLevelThatComesBackClearsTheMissingLevelMark) {
+    WriteConfig(Codecs(".png", ".ogg"));
+    dir.write("GFX/GOOD.png", Png(dir, 10, 10, 0xDC, 0x1E, 0x1E));
+    dir.write("GFX/GOOD.dll", CrLfLines({"worldFTileTransparency", "255"}));
+    Start();
+    ASSERT_TRUE(LiveReloadStart());
+    ASSERT_TRUE(MainLoopPass());
+    ASSERT_EQ(CurrentLevel, 1);
+    EXPECT_EQ(LevelFileMissing, 1);
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0", "T", "GOOD", "-", "20", "40", "10", "10", "0"}));
+    bool loaded = false;
+    for (int pass = 0; pass < 500 && !loaded; ++pass) {
+        ASSERT_TRUE(MainLoopPass());
+        loaded = Objects[0].ObjectFile == "GOOD";
+        if (!loaded) SDL_Delay(10);
+    }
+    LiveReloadStop();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(LevelFileMissing, 0);
+}
+
+// Watched, a world whose configuration starts with a blank line halts with the first
+// problem the readers met, at its file and line, not only with the error it led to (a
+// system-text file named by nobody).
+TEST_F(ContentRun, WatchedHaltNamesTheFirstProblemFirst) {
+    struct Ended {};
+    EndProgramOverride = [] { throw Ended{}; };
+    WriteConfig(Codecs(".png", ".ogg"));
+    dir.write("CORE/ini.crc", "\r\n" + ReadWholeFile(dir.path() + "CORE/ini.crc"));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    PfSetDesktopOverride(640, 400);
+    ASSERT_TRUE(LiveReloadStart());
+    try {
+        StartUp();
+        ASSERT_TRUE(WorldHalted());
+        const std::vector<std::string> lines = WatchMessageLines(1000);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("FIRST PROBLEM: CORE/ini.crc:1: ", 0), 0u) << lines[0];
+        // The error it led to names what is missing, not an empty file name.
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1].rfind("NO FILE IS NAMED WHERE ONE IS NEEDED", 0), 0u) << lines[1];
+    } catch (const Ended&) {
+        ADD_FAILURE() << "the program ended";
+    }
+    LiveReloadStop();
+    EndProgramOverride = nullptr;
+}
+
 // Timers in fresh records start at 0, and the clock counts from the machine's start, so
 // on a machine that has been up for a while the first frames already act on them: the
 // rate check fires in the first frame, a long sound starts in the first presentation
