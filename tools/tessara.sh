@@ -14,7 +14,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0
 )
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3 sox clang libclang-rt-14-dev
-  clang-tidy)
+  clang-tidy clang-format)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -70,6 +70,11 @@ case "${1:-}" in
       ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
     echo "== Fuzzing the readers briefly =="
     tools/fuzz.sh 10 || status=1
+    echo "== clang-format (.clang-format) =="
+    # The style is checked, not applied: a file that drifted is named, and
+    # clang-format -i puts it right.
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror 2>build/clang-format.log ||
+      { grep "warning:\|error:" build/clang-format.log | cut -d: -f1 | sort -u | sed 's/^/needs clang-format -i: /'; status=1; }
     echo "== clang-tidy (.clang-tidy) =="
     # The compile commands are gcc's: clang's -Wconversion would add sign changes, which the
     # clang build leaves out too.

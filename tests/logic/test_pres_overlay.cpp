@@ -162,10 +162,13 @@ TEST_F(PresOverlay, OffScreenTextIsSkippedAndTextOnePixelInIsDrawn) {
         float x, y;
         bool label;
     } cases[] = {
+        // Pairs side by side, each with its reason.
+        // clang-format off
         {0, 767, true},     {0, 768, false},     // the bottom edge of a 1024 x 768 screen
         {0, -15, true},     {0, -16, false},     // a line 16 high ending at 0 shows nothing
         {1023, 0, true},    {1024, 0, false},    // the right edge
         {-191, 0, true},    {-192, 0, false},    // the widest the label can be, ending at 0
+        // clang-format on
     };
     for (const Case& c : cases) {
         SetStartValues();

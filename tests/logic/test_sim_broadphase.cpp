@@ -407,34 +407,34 @@ bool SameBits(const T& a, const T& b) {
 
 // Every field of a record: the frame tables, which the simulation only reads, the
 // numbers it keeps, compared bit for bit, and the texts.
-#define SIM_FRAME_TABLES(X)                                                                                     \
-    X(DefaultImages)                                                                                            \
-    X(RightImages)                                                                                              \
-    X(LeftImages)                                                                                               \
-    X(UpImages)                                                                                                 \
-    X(DownImages)                                                                                               \
-    X(DefaultSprites) X(RightSprites) X(LeftSprites) X(UpSprites) X(DownSprites) X(RightWidths) X(RightHeights) \
-        X(LeftWidths) X(LeftHeights) X(UpWidths) X(UpHeights) X(DownWidths) X(DownHeights) X(DefaultHeights)    \
-            X(DefaultWidths)
-#define SIM_NUMBERS(X)                                                                                                 \
-    X(CurrentSprite)                                                                                                   \
-    X(BoundSprite)                                                                                                     \
-    X(IsFullyInScreen) X(AnimFrame) X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft) X(AnimFramesUp)          \
-        X(AnimFramesDown) X(MaxAnimFrames) X(AnimLastStep) X(animTimer) X(animAutoPlay) X(MapX) X(MapY)                \
-            X(worldFTileCollision) X(Width) X(Height) X(worldFTileRotate) X(worldFTileTransparency)                    \
-                X(TransparencyStart) X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch) X(Angle)    \
-                    X(worldFTileVELO) X(VeloY) X(VeloX) X(IsActive) X(worldFTileFollowObject) X(worldFTileMoveH)       \
-                        X(worldFTileMoveV) X(worldFTileUseMoveLogic) X(worldFTileUseKeyboard) X(worldFTileUseJoyStick) \
-                            X(worldFTileTouchRotate) X(worldFTileTransport) X(worldFTileFadeIn)                        \
-                                X(worldFTileFadeInStep) X(worldFTileFlire) X(CanMoveH) X(CanMoveV)                     \
-                                    X(worldFTileRandomMove) X(worldFTileLifeTime) X(worldFTileTimerMS)                 \
-                                        X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot) X(OwnerIndex) X(AI)   \
-                                            X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration)             \
-                                                X(SoundStartTime) X(worldFTileSoundVolume) X(IsInScreen) X(FramesSlot)
-#define SIM_TEXTS(X) \
-    X(ObjectFile)    \
-    X(animContainer) \
-    X(worldFTileFollow) X(worldFTileIDString) X(useWeapon) X(postEFFECT) X(worldFTileMirrorAt) X(worldFTileSoundFile)
+// Laid out by hand: the formatter would make a staircase of them.
+// clang-format off
+#define SIM_FRAME_TABLES(X)                                                      \
+    X(DefaultImages) X(RightImages) X(LeftImages) X(UpImages) X(DownImages)     \
+    X(DefaultSprites) X(RightSprites) X(LeftSprites) X(UpSprites)               \
+    X(DownSprites) X(RightWidths) X(RightHeights) X(LeftWidths) X(LeftHeights)  \
+    X(UpWidths) X(UpHeights) X(DownWidths) X(DownHeights) X(DefaultHeights)     \
+    X(DefaultWidths)
+#define SIM_NUMBERS(X)                                                           \
+    X(CurrentSprite) X(BoundSprite) X(IsFullyInScreen) X(AnimFrame)             \
+    X(AnimFramesDefault) X(AnimFramesRight) X(AnimFramesLeft) X(AnimFramesUp)   \
+    X(AnimFramesDown) X(MaxAnimFrames) X(AnimLastStep) X(animTimer)             \
+    X(animAutoPlay) X(MapX) X(MapY) X(worldFTileCollision) X(Width) X(Height)   \
+    X(worldFTileRotate) X(worldFTileTransparency) X(TransparencyStart)          \
+    X(worldFTileTouchTransparency) X(worldFTilePlayerID) X(worldFStretch)       \
+    X(Angle) X(worldFTileVELO) X(VeloY) X(VeloX) X(IsActive)                    \
+    X(worldFTileFollowObject) X(worldFTileMoveH) X(worldFTileMoveV)             \
+    X(worldFTileUseMoveLogic) X(worldFTileUseKeyboard) X(worldFTileUseJoyStick) \
+    X(worldFTileTouchRotate) X(worldFTileTransport) X(worldFTileFadeIn)         \
+    X(worldFTileFadeInStep) X(worldFTileFlire) X(CanMoveH) X(CanMoveV)          \
+    X(worldFTileRandomMove) X(worldFTileLifeTime) X(worldFTileTimerMS)          \
+    X(LifeTimeStamp) X(worldFTileHideOnStart) X(HasLiveShot) X(OwnerIndex)      \
+    X(AI) X(worldFTileIsMirror) X(SoundIndex) X(worldFTileSoundDuration)        \
+    X(SoundStartTime) X(worldFTileSoundVolume) X(IsInScreen) X(FramesSlot)
+#define SIM_TEXTS(X)                                                             \
+    X(ObjectFile) X(animContainer) X(worldFTileFollow) X(worldFTileIDString)    \
+    X(useWeapon) X(postEFFECT) X(worldFTileMirrorAt) X(worldFTileSoundFile)
+// clang-format on
 
 // The object's record in a run's frame table; an empty one for an object without frames.
 const ObjectFrames& FramesIn(const RunResult& run, const WorldObject& o) {
