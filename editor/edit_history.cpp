@@ -6,30 +6,36 @@ namespace {
 constexpr size_t kChangesKept = 1000;
 constexpr size_t kBytesKept = size_t{64} << 20;
 
-// Moves the level to `to` and takes the last state of `from` in its place.
-bool Step(std::vector<std::string>& from, std::vector<std::string>& to, LevelText& level) {
+// Moves the level to `to` and takes the last state of `from` in its place; the change
+// keeps its description on both sides.
+bool Step(std::vector<EditStep>& from, std::vector<EditStep>& to, LevelText& level, std::string& description) {
     if (from.empty()) return false;
-    to.push_back(LevelTextBytes(level));
-    level = ParseLevelText(from.back());
+    description = from.back().description;
+    to.push_back(EditStep{LevelTextBytes(level), description});
+    level = ParseLevelText(from.back().bytes);
     from.pop_back();
     return true;
 }
 }  // namespace
 
-void RememberBefore(EditHistory& history, const LevelText& before) {
-    history.undo.push_back(LevelTextBytes(before));
+void RememberBefore(EditHistory& history, const LevelText& before, const std::string& description) {
+    history.undo.push_back(EditStep{LevelTextBytes(before), description});
     history.redo.clear();
     size_t bytes = 0;
-    for (const std::string& level : history.undo) bytes += level.size();
+    for (const EditStep& step : history.undo) bytes += step.bytes.size();
     size_t drop = 0;
     // The change just made can always be undone.
     while (history.undo.size() - drop > 1 && (history.undo.size() - drop > kChangesKept || bytes > kBytesKept)) {
-        bytes -= history.undo[drop].size();
+        bytes -= history.undo[drop].bytes.size();
         ++drop;
     }
     history.undo.erase(history.undo.begin(), history.undo.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
-bool UndoChange(EditHistory& history, LevelText& level) { return Step(history.undo, history.redo, level); }
+bool UndoChange(EditHistory& history, LevelText& level, std::string& description) {
+    return Step(history.undo, history.redo, level, description);
+}
 
-bool RedoChange(EditHistory& history, LevelText& level) { return Step(history.redo, history.undo, level); }
+bool RedoChange(EditHistory& history, LevelText& level, std::string& description) {
+    return Step(history.redo, history.undo, level, description);
+}

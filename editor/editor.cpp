@@ -60,6 +60,8 @@ struct Session {
     bool wasHeld[256] = {};  // the keys held in the pass before
     int32_t ghost = 0;       // the chosen type's picture, shown where a click puts it
     int32_t ghostType = -1;
+    bool problemsFolded = false;
+    std::string problemsShown;  // the problem list the fold was made on
     bool quitWarned = false;
     bool quitKeysHeld = false;
     bool ended = false;
@@ -99,6 +101,10 @@ bool Guarded(Step step) {
 
 bool Dirty() { return g_Session.dirty; }
 
+std::string ProblemLine(const ContentProblem& p) {
+    return p.path + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + p.message;
+}
+
 // Shows the level as the text now holds it; every change of the text ends here.
 void Show() {
     // A change made while a drag is on (a key, an undo) ends the drag: its record may be
@@ -107,11 +113,18 @@ void Show() {
     g_Session.dirty = LevelTextBytes(g_Session.text) != g_Session.savedBytes;
     Guarded([] { return ShowLevel(g_Session.text, g_Session.levelPath); });
     if (g_Session.selected >= static_cast<int32_t>(g_Session.text.records.size())) g_Session.selected = -1;
+    // A folded problem list comes back once the problems are others: the author folded
+    // away what was known then.
+    std::string problems;
+    for (const ContentProblem& p : LevelProblems()) problems += ProblemLine(p) + "\n";
+    if (problems != g_Session.problemsShown) g_Session.problemsFolded = false;
+    g_Session.problemsShown = problems;
 }
 
-// Every change goes through here: what was before is kept for undo.
-void Changed(const LevelText& before) {
-    RememberBefore(g_Session.history, before);
+// Every change goes through here: what was before is kept for undo, with what the change
+// did, in the words undo and redo say it with.
+void Changed(const LevelText& before, const std::string& description) {
+    RememberBefore(g_Session.history, before, description);
     Show();
 }
 
@@ -162,38 +175,55 @@ Placement PlacementAt(int32_t type, int32_t mouseX, int32_t mouseY) {
     return {Snapped(at.x - w / 2), Snapped(at.y - h / 2), w, h};
 }
 
+std::string TypeOf(size_t record) { return FieldText(g_Session.text.records[record], FieldType); }
+
+// Where a record is, as its file says it.
+std::string PositionOf(size_t record) {
+    const LevelRecord& r = g_Session.text.records[record];
+    return FieldText(r, FieldX) + ", " + FieldText(r, FieldY);
+}
+
 void Place(int32_t type, int32_t mouseX, int32_t mouseY) {
     const Placement p = PlacementAt(type, mouseX, mouseY);
     const LevelText before = g_Session.text;
-    const size_t record = AddLevelRecord(g_Session.text, TypeNames[static_cast<size_t>(type)], p.x, p.y, p.width,
-                                         p.height, g_Session.newLayer);
+    const std::string& name = TypeNames[static_cast<size_t>(type)];
+    const size_t record = AddLevelRecord(g_Session.text, name, p.x, p.y, p.width, p.height, g_Session.newLayer);
     g_Session.selected = static_cast<int32_t>(record);
-    Changed(before);
-    Say("placed " + TypeNames[static_cast<size_t>(type)] + " on layer " + std::to_string(g_Session.newLayer));
+    Changed(before, "place " + name + " at " + PositionOf(record));
+    Say("placed " + name + " on layer " + std::to_string(g_Session.newLayer));
 }
 
 void DeleteSelected() {
     if (g_Session.selected < 0) return;
     const LevelText before = g_Session.text;
-    const std::string type = FieldText(g_Session.text.records[static_cast<size_t>(g_Session.selected)], FieldType);
-    RemoveLevelRecord(g_Session.text, static_cast<size_t>(g_Session.selected));
+    const std::string type = TypeOf(static_cast<size_t>(g_Session.selected));
+    const std::string why = RemoveLevelRecord(g_Session.text, static_cast<size_t>(g_Session.selected));
+    if (!why.empty()) {
+        Say(why, true);
+        return;
+    }
     g_Session.selected = -1;
-    Changed(before);
+    Changed(before, "delete " + type);
     Say("deleted " + type);
 }
 
+// The layer keys act on the selected object; without one, on the objects placed next.
 void SetLayer(int32_t layer) {
-    g_Session.newLayer = layer;
     if (g_Session.selected < 0) {
+        g_Session.newLayer = layer;
         Say("new objects go on layer " + std::to_string(layer));
         return;
     }
     const size_t record = static_cast<size_t>(g_Session.selected);
     if (FieldText(g_Session.text.records[record], FieldLayer) == std::to_string(layer)) return;
     const LevelText before = g_Session.text;
-    SetFieldText(g_Session.text, record, FieldLayer, std::to_string(layer));
-    Changed(before);
-    Say("layer " + std::to_string(layer));
+    const std::string why = SetFieldText(g_Session.text, record, FieldLayer, std::to_string(layer));
+    if (!why.empty()) {
+        Say(why, true);
+        return;
+    }
+    Changed(before, "layer of " + TypeOf(record) + " to " + std::to_string(layer));
+    Say(TypeOf(record) + " on layer " + std::to_string(layer));
 }
 
 void Save() {
@@ -211,14 +241,15 @@ void Save() {
 }
 
 void UndoOrRedo(bool undo) {
-    const bool done =
-        undo ? UndoChange(g_Session.history, g_Session.text) : RedoChange(g_Session.history, g_Session.text);
+    std::string description;
+    const bool done = undo ? UndoChange(g_Session.history, g_Session.text, description)
+                           : RedoChange(g_Session.history, g_Session.text, description);
     if (!done) {
         Say(undo ? "nothing to undo" : "nothing to redo");
         return;
     }
     Show();
-    Say(undo ? "undone" : "redone");
+    Say((undo ? "undone: " : "redone: ") + description);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,7 +333,13 @@ void EditWithMouse() {
             const float nx = Snapped(g_Session.startPos.x + static_cast<float>(x - g_Session.pressX) * per.x);
             const float ny = Snapped(g_Session.startPos.y + static_cast<float>(y - g_Session.pressY) * per.y);
             if (nx != FieldNumber(record, FieldX) || ny != FieldNumber(record, FieldY)) {
-                SetFieldText(g_Session.text, record, FieldX, LevelNumberText(nx));
+                const std::string why = SetFieldText(g_Session.text, record, FieldX, LevelNumberText(nx));
+                if (!why.empty()) {
+                    // The record cannot be edited: it stays where it is.
+                    g_Session.drag = Drag::None;
+                    Say(why, true);
+                    return;
+                }
                 SetFieldText(g_Session.text, record, FieldY, LevelNumberText(ny));
                 MoveShownObject(record, nx, ny);
             }
@@ -312,9 +349,8 @@ void EditWithMouse() {
             g_Session.drag = Drag::None;
             if (record < g_Session.text.records.size() &&
                 LevelTextBytes(g_Session.text) != LevelTextBytes(g_Session.beforeDrag)) {
-                Changed(g_Session.beforeDrag);
-                Say("moved to " + FieldText(g_Session.text.records[record], FieldX) + ", " +
-                    FieldText(g_Session.text.records[record], FieldY));
+                Changed(g_Session.beforeDrag, "move " + TypeOf(record) + " to " + PositionOf(record));
+                Say("moved " + TypeOf(record) + " to " + PositionOf(record));
             }
         }
         return;
@@ -330,8 +366,10 @@ void EditWithMouse() {
     if (InPalette(x, y)) {
         const int32_t type = PaletteTypeAt(x, y);
         if (type < 0) return;
-        // The chosen type clicked again is let go, so that clicks select again.
+        // The chosen type clicked again is let go, so that clicks select again. A type
+        // chosen lets the selection go: the keys then act on the objects to be placed.
         g_Session.chosenType = type == g_Session.chosenType ? -1 : type;
+        if (g_Session.chosenType >= 0) g_Session.selected = -1;
         Say(g_Session.chosenType >= 0 ? TypeNames[static_cast<size_t>(type)] +
                                             ": click on the world to place it; Escape or a click on it here lets it go"
                                       : "no type chosen: a click selects an object");
@@ -353,6 +391,16 @@ void EditWithMouse() {
                           FieldNumber(static_cast<size_t>(record), FieldY)};
     g_Session.beforeDrag = g_Session.text;
     g_Session.moved = false;
+}
+
+void FoldProblems() {
+    if (LevelProblems().empty()) {
+        Say("no problems are listed");
+        return;
+    }
+    g_Session.problemsFolded = !g_Session.problemsFolded;
+    Say(g_Session.problemsFolded ? "problem list folded: H shows it, and it comes back when the problems change"
+                                 : "problem list shown: H folds it");
 }
 
 void EditWithKeys() {
@@ -377,6 +425,7 @@ void EditWithKeys() {
         Say(g_Session.snap ? "snap to the grid on" : "snap to the grid off");
     }
     if (WentDown(KeyM)) ToggleOverview();
+    if (WentDown(KeyH)) FoldProblems();
     if (WentDown(KeyF12)) RequestScreenshot();
     if (WentDown(Key0)) SetLayer(0);
     for (int32_t layer = 1; layer <= 8; ++layer)
@@ -393,6 +442,19 @@ void EditWithKeys() {
 // Drawing
 
 int32_t LineHeight() { return PfTextLineHeight() > 0 ? PfTextLineHeight() : 16; }
+// The font is monospaced, its advance a little over half its line height.
+int32_t CharWidth() { return std::max(LineHeight() * 5 / 8, 1); }
+
+// The file, the type chosen, the layer for new objects, and what the layer keys and
+// Delete act on: the selected object, or (without one) the objects placed next.
+std::string StatusLine() {
+    std::string keys = "new objects";
+    if (g_Session.selected >= 0) keys = "the selected " + TypeOf(static_cast<size_t>(g_Session.selected));
+    return FileName() + (Dirty() ? "  (unsaved)" : "") + "   type: " +
+           (g_Session.chosenType >= 0 ? TypeNames[static_cast<size_t>(g_Session.chosenType)] : std::string("none")) +
+           "   new layer: " + std::to_string(g_Session.newLayer) + "   keys act on: " + keys +
+           "   grid: " + (g_Session.snap ? "on" : "off") + (OverviewMode == 1 ? "   overview" : "");
+}
 
 void DrawGrid() {
     const float step = GridStep();
@@ -469,26 +531,31 @@ void DrawEditorScreen() {
     if (overWorld && g_Session.chosenType >= 0) DrawGhost(mouseX, mouseY);
     DrawPalette(g_Session.chosenType);
 
-    std::vector<std::pair<std::string, bool>> lines;  // text, error
-    for (const ContentProblem& p : LevelProblems()) {
-        if (lines.size() >= 6) break;
-        lines.emplace_back(p.path + (p.line > 0 ? ":" + std::to_string(p.line) : "") + ": " + p.message, true);
+    std::vector<std::string> lines;
+    const std::vector<ContentProblem>& problems = LevelProblems();
+    if (g_Session.problemsFolded) {
+        // Folded, one short line still says they are there.
+        lines.push_back(std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems") +
+                        " (H shows)");
+    } else {
+        for (const ContentProblem& p : problems) {
+            if (lines.size() >= 6) break;
+            lines.push_back(ProblemLine(p));
+        }
     }
     Pf2DBegin();
     PfTextTransparent(1);
     if (!lines.empty()) {
-        PfDrawBox(0, 0, right, static_cast<int32_t>(lines.size()) * lineHeight + 8, 70, 50, 0, 1);
+        const int32_t folded = CharWidth() * static_cast<int32_t>(lines.front().size()) + 12;
+        const int32_t width = g_Session.problemsFolded ? std::min(right, folded) : right;
+        PfDrawBox(0, 0, width, static_cast<int32_t>(lines.size()) * lineHeight + 8, 70, 50, 0, 1);
         int32_t y = 4;
-        for (const auto& line : lines) {
-            PfDrawText(6, y, line.first, 255, 255, 255);
+        for (const std::string& line : lines) {
+            PfDrawText(6, y, line, 255, 255, 255);
             y += lineHeight;
         }
     }
-    const std::string status =
-        FileName() + (Dirty() ? "  (unsaved)" : "") + "   type: " +
-        (g_Session.chosenType >= 0 ? TypeNames[static_cast<size_t>(g_Session.chosenType)] : std::string("none")) +
-        "   new layer: " + std::to_string(g_Session.newLayer) + "   grid: " + (g_Session.snap ? "on" : "off") +
-        (OverviewMode == 1 ? "   overview" : "");
+    const std::string status = StatusLine();
     const std::string selected = g_Session.selected >= 0 ? RecordLine(static_cast<size_t>(g_Session.selected))
                                                          : "Tab plays, Ctrl+S saves, tessara --help lists the keys";
     const bool showMessage =
@@ -538,9 +605,23 @@ bool QuitAsked() {
     return false;
 }
 
+// The type a new level's map start is made of: the first with the identity the engine
+// takes the map start by, and a picture; -1 when the world has none.
+int32_t MapStartType() {
+    for (int32_t t = 0; t <= TypeCount && static_cast<size_t>(t) < Descriptors.size(); ++t) {
+        const size_t i = static_cast<size_t>(t);
+        if (Descriptors[i].worldFTileIDString == "MAPSTART" && i < TypeNames.size() && i < TypeSprites.size() &&
+            PfImageValid(TypeSprites[i]))
+            return t;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::string EditorMessage() { return g_Session.message; }
+
+std::string EditorStatus() { return StatusLine(); }
 
 void EditorStart(bool levelGiven, int32_t level) {
     FAULT_MARK();
@@ -557,7 +638,21 @@ void EditorStart(bool levelGiven, int32_t level) {
         Say("editing " + g_Session.levelPath);
     } else {
         g_Session.text = EmptyLevelText();
-        Say(g_Session.levelPath + " does not exist yet: an empty level; Ctrl+S makes it");
+        const int32_t start = MapStartType();
+        if (start >= 0) {
+            // The map start is the level's origin and index 0: the first object of layer 0,
+            // at the design origin, as large as its picture.
+            const int32_t image = TypeSprites[static_cast<size_t>(start)];
+            AddLevelRecord(g_Session.text, TypeNames[static_cast<size_t>(start)], 0.0f, 0.0f,
+                           static_cast<float>(std::max(PfImageWidth(image), 1)),
+                           static_cast<float>(std::max(PfImageHeight(image), 1)), 0);
+            Say(g_Session.levelPath + " does not exist yet: a new level with its map start (" +
+                TypeNames[static_cast<size_t>(start)] + "); Ctrl+S makes it");
+        } else {
+            Say(g_Session.levelPath +
+                " does not exist yet: a new level, without a map start, since no type has the identity MAPSTART;"
+                " Ctrl+S makes it");
+        }
     }
     RequestedLevel = g_Session.level;
     CurrentLevel = g_Session.level;

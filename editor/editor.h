@@ -16,3 +16,6 @@ bool EditorPass();
 void EditorStop();
 // The last message shown to the author ("" when none).
 std::string EditorMessage();
+// The status line: the file, the type chosen, the layer for new objects, what the keys act
+// on ("keys act on: the selected ROCK" or "keys act on: new objects"), the grid.
+std::string EditorStatus();

@@ -1,17 +1,111 @@
 // The editor's hold on a level file: any bytes read into it come back the same, and the
 // edits it makes (a field changed, a record added, one removed) give a file that reads
-// back as the editor meant it, whatever the file held before.
+// back as the editor meant it, whatever the file held before. An edit either is refused
+// and changes nothing, or leaves every other record reading as it did and the end line
+// where it was: no edit writes over a line that starts the end or another record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "level_text.h"
+#include "numbers.h"
 
 namespace {
 
 void Require(bool ok) {
     if (!ok) std::abort();
+}
+
+// What the engine makes of a record: its type and numbers. The end line's text names no
+// type, as an empty type line does not.
+using Reading = std::tuple<std::string, float, float, float, float, int32_t>;
+
+Reading ReadingOf(const LevelRecord& r) {
+    std::string type = FieldText(r, FieldType);
+    if (type == "ENGINETILEINFOEND") type.clear();
+    return {type,
+            ReadDecimal(FieldText(r, FieldX)),
+            ReadDecimal(FieldText(r, FieldY)),
+            ReadDecimal(FieldText(r, FieldWidth)),
+            ReadDecimal(FieldText(r, FieldHeight)),
+            ReadInteger(FieldText(r, FieldLayer))};
+}
+
+bool Blank(const LevelRecord& r) {
+    for (const LevelLine& line : r.lines)
+        if (!line.text.empty()) return false;
+    return true;
+}
+
+// The readings of the records before `record`, of `record` itself, and of the records
+// after it that are not blank (blank ones make nothing, and a mend may leave them after
+// the end line).
+struct Readings {
+    std::vector<Reading> before, after;
+    Reading at;
+};
+Readings ReadingsAround(const LevelText& level, size_t record) {
+    Readings r;
+    for (size_t i = 0; i < level.records.size(); ++i) {
+        if (i < record) r.before.push_back(ReadingOf(level.records[i]));
+        if (i == record) r.at = ReadingOf(level.records[i]);
+        if (i > record && !Blank(level.records[i])) r.after.push_back(ReadingOf(level.records[i]));
+    }
+    return r;
+}
+
+// Lines that read as the end line, wherever they are.
+size_t EndLines(const std::string& bytes) {
+    size_t count = 0, start = 0;
+    for (size_t at = 0; at <= bytes.size(); ++at) {
+        if (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\n' && bytes[at] != '\0') continue;
+        if (bytes.compare(start, at - start, "ENGINETILEINFOEND") == 0) ++count;
+        start = at + 1;
+    }
+    return count;
+}
+
+// Sets a record's layer: refused and nothing changed, or only that layer reads otherwise.
+void LayerChange(const std::string& bytes, size_t record) {
+    LevelText level = ParseLevelText(bytes);
+    if (record >= level.records.size()) return;
+    const Readings was = ReadingsAround(level, record);
+    if (!SetFieldText(level, record, FieldLayer, "4").empty()) {
+        Require(LevelTextBytes(level) == bytes);
+        return;
+    }
+    const std::string edited = LevelTextBytes(level);
+    const LevelText again = ParseLevelText(edited);
+    Require(record < again.records.size());
+    const Readings is = ReadingsAround(again, record);
+    Require(is.before == was.before && is.after == was.after);
+    Reading expected = was.at;
+    std::get<5>(expected) = 4;
+    Require(is.at == expected);
+    Require(EndLines(edited) == EndLines(bytes));
+}
+
+// Removes a record: refused and nothing changed, or the others read as they did.
+void Removal(const std::string& bytes, size_t record) {
+    LevelText level = ParseLevelText(bytes);
+    if (record >= level.records.size()) return;
+    const Readings was = ReadingsAround(level, record);
+    if (!RemoveLevelRecord(level, record).empty()) {
+        Require(LevelTextBytes(level) == bytes);
+        return;
+    }
+    const std::string edited = LevelTextBytes(level);
+    const LevelText again = ParseLevelText(edited);
+    std::vector<Reading> others;
+    for (size_t i = 0; i < again.records.size(); ++i)
+        if (i < record || !Blank(again.records[i])) others.push_back(ReadingOf(again.records[i]));
+    std::vector<Reading> expected = was.before;
+    expected.insert(expected.end(), was.after.begin(), was.after.end());
+    Require(others == expected);
+    Require(EndLines(edited) == EndLines(bytes));
 }
 
 }  // namespace
@@ -21,11 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LevelText level = ParseLevelText(bytes);
     Require(LevelTextBytes(level) == bytes);
 
+    // The first, a middle and the last record: a short record is most often the last.
+    const size_t count = level.records.size();
+    for (const size_t record : {size_t{0}, count / 2, count - 1}) {
+        LayerChange(bytes, record);
+        Removal(bytes, record);
+    }
+
     const size_t before = level.records.size();
-    if (before > 0) SetFieldText(level, 0, FieldX, "12");
+    if (before > 0) (void)SetFieldText(level, 0, FieldX, "12");
     const size_t added = AddLevelRecord(level, "NEWTYPE", 1.5f, -2.0f, 16.0f, 24.0f, 3);
-    if (before > 1) RemoveLevelRecord(level, 0);
-    const size_t at = before > 1 ? added - 1 : added;
+    const bool removed = before > 1 && RemoveLevelRecord(level, 0).empty();
+    const size_t at = removed ? added - 1 : added;
 
     const std::string edited = LevelTextBytes(level);
     const LevelText again = ParseLevelText(edited);

@@ -13,6 +13,7 @@ constexpr int32_t KeyLeftCtrl = 0x1D;
 constexpr int32_t KeyS = 0x1F;
 constexpr int32_t KeyD = 0x20;
 constexpr int32_t KeyG = 0x22;
+constexpr int32_t KeyH = 0x23;
 constexpr int32_t KeyK = 0x25;
 constexpr int32_t KeyZ = 0x2C;
 constexpr int32_t KeyM = 0x32;

@@ -11,15 +11,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
 
+#include "catalogue.h"
+#include "content_report.h"
 #include "level_file.h"
+#include "level_load.h"
 #include "level_text.h"
 #include "numbers.h"
 #include "pf_files.h"
 #include "pf_testhooks.h"
+#include "test_content_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -199,9 +204,10 @@ TEST(LevelText, FieldChangeFillsARecordCutShort) {
     TempDir dir;
     LevelText level = ParseLevelText("0\n0\nM\nA\nA\n1\n2\n3\n4\n0\nM\nB");
     EXPECT_EQ(FieldText(level.records[1], FieldLayer), "");
-    SetFieldText(level, 1, FieldLayer, "3");
+    EXPECT_EQ(SetFieldText(level, 1, FieldLayer, "3"), "");
     const std::string bytes = LevelTextBytes(level);
-    EXPECT_EQ(bytes, "0\n0\nM\nA\nA\n1\n2\n3\n4\n0\nM\nB\n\n\n\n\n\n3\n");
+    // The missing lines read as the engine read them past the end: numbers 0.
+    EXPECT_EQ(bytes, "0\n0\nM\nA\nA\n1\n2\n3\n4\n0\nM\nB\nB\n0\n0\n0\n0\n3\n");
     ExpectGroupedAsEngine(ParseLevelText(bytes), bytes, dir);
 }
 
@@ -226,16 +232,19 @@ TEST(LevelText, AddedRecordIsReadByTheEngineWhereItBelongs) {
         {"no end line, no final newline", "0\n0\n" + a.substr(0, a.size() - 1), "0\n0\n" + a + added("OBJ", "\n"), 1},
         {"a blank line after the last record gives way", "0\n0\n" + a + "\n", "0\n0\n" + a + added("OBJ", "\n"), 1},
         {"a record cut short is filled", "0\n0\n" + a + "OBJ\nC\nC\n5",
-         "0\n0\n" + a + "OBJ\nC\nC\n5\n\n\n\n\n" + added("OBJ", "\n"), 2},
+         "0\n0\n" + a + "OBJ\nC\nC\n5\n0\n0\n0\n0\n" + added("OBJ", "\n"), 2},
+        {"a record short before the end line is mended, the new one goes before the end line",
+         "0\n0\n" + a + "OBJ\nC\nC\n5\n" + end + "\n\nnotes",
+         "0\n0\n" + a + "OBJ\nC\nC\n5\n0\n0\n0\n0\n" + added("OBJ", "\n") + end + "\n\nnotes", 2},
         {"empty file", "", "0\r\n0\r\n" + added("TILE", "\r\n"), 0},
         {"one header line", "7", "7\r\n0\r\n" + added("TILE", "\r\n"), 0},
         {"header without final newline", "7\n8", "7\n8\n" + added("TILE", "\n"), 0},
         {"an empty first marker", "0\n0\n\nA\nA\n1\n2\n3\n4\n0\n",
          "0\n0\n\nA\nA\n1\n2\n3\n4\n0\n" + added("TILE", "\n"), 1},
-        // Filled with empty LF lines, a line ending in a lone CR would read as CR LF with
-        // them: it gets its LF, so the filling lines stay lines.
-        {"a record cut short after a lone CR", "0\n0\n" + a + "OBJ\nC\nC\n5\r",
-         "0\n0\n" + a + "OBJ\nC\nC\n5\r\n\n\n\n\n" + added("OBJ", "\n"), 2},
+        // Filled with an empty LF line (no type), a line ending in a lone CR would read as
+        // CR LF with it: it gets its LF, so the filling lines stay lines.
+        {"a record cut short to its marker after a lone CR", "0\n0\n" + a + "OBJ\r",
+         "0\n0\n" + a + "OBJ\r\n\n\n0\n0\n0\n0\n0\n" + added("OBJ", "\n"), 2},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -265,6 +274,260 @@ TEST(LevelText, RemovedRecordLeavesTheOthersInStep) {
     RemoveLevelRecord(level, 0);
     EXPECT_EQ(LevelTextBytes(level), "0\r\n0\r\n");
     EXPECT_TRUE(level.records.empty());
+}
+
+// The fault an author met: the last record one line short, its layer changed, and the
+// layer written over the end line. The record gets its missing line, as the engine read
+// it, and the end line stays; the same for a move and a removal.
+TEST(LevelText, ARecordShortBeforeTheEndLineGetsItsLineAndTheEndLineStays) {
+    const std::string end = "ENGINETILEINFOEND\r\n";
+    const std::string a = Record("A", "1", "\r\n");
+    const std::string shortB = Lines({"TILE", "B", "B", "2", "0", "16", "16"}, "\r\n");
+    const std::string before = "0\r\n0\r\n" + a + shortB + end;
+
+    LevelText level = ParseLevelText(before);
+    EXPECT_EQ(SetFieldText(level, 1, FieldLayer, "4"), "");
+    EXPECT_EQ(LevelTextBytes(level), "0\r\n0\r\n" + a + shortB + "4\r\n" + end);
+
+    level = ParseLevelText(before);
+    EXPECT_EQ(SetFieldText(level, 1, FieldX, "40"), "");
+    EXPECT_EQ(LevelTextBytes(level),
+              "0\r\n0\r\n" + a + Lines({"TILE", "B", "B", "40", "0", "16", "16", "0"}, "\r\n") + end);
+
+    level = ParseLevelText(before);
+    EXPECT_EQ(RemoveLevelRecord(level, 1), "");
+    EXPECT_EQ(LevelTextBytes(level), "0\r\n0\r\n" + a + end);
+}
+
+// Every edit of the editor on files an author may have got wrong: it is refused and
+// changes nothing, or the engine reads the saved file as the edit meant (the objects the
+// engine made before, with the one change) and every line the edit did not change stays
+// byte for byte, the end line and the lines of other records above all.
+struct EditedLevel : ContentWorld {
+    void SetUp() override {
+        ContentWorld::SetUp();
+        for (const char* name : {"A", "B", "C"}) Type(name, {"worldFTileIDString", name});
+        BuildTypeCatalogue();
+    }
+};
+
+struct Made {
+    std::string type;
+    float x, y, width, height;
+    bool operator==(const Made&) const = default;
+};
+void PrintTo(const Made& m, std::ostream* os) {
+    *os << m.type << " " << m.x << "," << m.y << " " << m.width << "x" << m.height;
+}
+
+std::vector<int32_t> g_Made;  // the objects the last load reported, in index order
+void NoteMade(const std::string&, int32_t, int32_t index) { g_Made.push_back(index); }
+
+// The engine's own reader on the bytes: the objects it made, in index order, where the
+// file put them.
+std::vector<Made> EngineObjects(const std::string& bytes, TempDir& dir) {
+    dir.write("LEVELS/LVL1.dll", bytes);
+    g_Made.clear();
+    ContentCollector collector;
+    collector.object = NoteMade;
+    InstallContentCollector(collector);
+    ParseLevelFile(LevelFileName(1));
+    InstallContentCollector(ContentCollector{});
+    std::vector<Made> made;
+    for (const int32_t i : g_Made) {
+        const WorldObject& o = Objects[static_cast<size_t>(i)];
+        made.push_back({o.ObjectFile, o.MapX + MatrixOffsetX, o.MapY + MatrixOffsetY, o.Width, o.Height});
+    }
+    return made;
+}
+
+// The objects groups make by the level file's rules: layer by layer, in file order, a
+// group whose type is a type. The whole numbers of the table's files keep their values.
+std::vector<Made> ObjectsOf(const std::vector<EngineGroup>& groups) {
+    std::vector<Made> made;
+    for (int32_t layer = 0; layer <= 8; ++layer)
+        for (const EngineGroup& g : groups) {
+            const std::string& type = g.lines[1];
+            if (ReadInteger(g.lines[7]) != layer || (type != "A" && type != "B" && type != "C")) continue;
+            made.push_back({type, ReadDecimal(g.lines[3]), ReadDecimal(g.lines[4]), ReadDecimal(g.lines[5]),
+                            ReadDecimal(g.lines[6])});
+        }
+    return made;
+}
+
+struct FileLine {
+    std::string text, end;
+};
+// The file's lines as the engine's line reader cuts them.
+std::vector<FileLine> FileLines(const std::string& bytes) {
+    std::vector<FileLine> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t stop = bytes.find_first_of(std::string("\r\n\0", 3), at);
+        FileLine line{bytes.substr(at, stop == std::string::npos ? std::string::npos : stop - at), ""};
+        if (stop != std::string::npos) line.end = bytes.compare(stop, 2, "\r\n") == 0 ? "\r\n" : bytes.substr(stop, 1);
+        at = stop == std::string::npos ? bytes.size() : stop + line.end.size();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines of a group that are the record's own: those before the end line or a line
+// that starts the next record (the table's files all use the marker TILE).
+size_t OwnLines(const EngineGroup& g) {
+    for (size_t k = 1; k < 8; ++k)
+        if (g.lines[k] == "ENGINETILEINFOEND" || g.lines[k] == "TILE") return k;
+    return 8;
+}
+
+// Every line of `before` but those numbered in `changed` is in `after`, in order, with its
+// text and its end (a last line without an end may have gained one).
+void ExpectLinesKept(const std::string& before, const std::string& after, const std::vector<size_t>& changed) {
+    const std::vector<FileLine> was = FileLines(before), is = FileLines(after);
+    size_t next = 0;
+    auto skip = [&] {
+        while (next < was.size() && std::find(changed.begin(), changed.end(), next) != changed.end()) ++next;
+    };
+    skip();
+    for (const FileLine& line : is) {
+        if (next >= was.size()) break;
+        const FileLine& kept = was[next];
+        if (line.text == kept.text && (line.end == kept.end || kept.end.empty())) {
+            ++next;
+            skip();
+        }
+    }
+    EXPECT_EQ(next, was.size()) << "line " << next + 1 << " '" << (next < was.size() ? was[next].text : "")
+                                << "' is not kept";
+}
+
+TEST_F(EditedLevel, EveryEditOfAMalformedFileIsRefusedOrReadByTheEngineAsMeant) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<size_t> refused;  // the records no edit may touch
+        std::string why;              // part of the reason given for the first of them
+    };
+    const std::string end = "ENGINETILEINFOEND";
+    // A record of the types A, B or C; `lines` fewer than 8 leaves the last ones out.
+    auto rec = [](const std::string& type, int x, int layer, const std::string& nl, size_t lines = 8) {
+        const std::vector<std::string> all = {"TILE", type, type, std::to_string(x),
+                                              "20",   "16", "8",  std::to_string(layer)};
+        return Lines(std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(lines)), nl);
+    };
+    const std::string h = "0\r\n0\r\n";
+    const std::string a = rec("A", 1, 2, "\r\n"), b = rec("B", 2, 1, "\r\n"), cc = rec("C", 3, 0, "\r\n");
+    const Case cases[] = {
+        {"a whole file", h + a + b + cc + end + "\r\n", {}, ""},
+        {"the last record short before the end line", h + a + b + rec("C", 3, 0, "\r\n", 7) + end + "\r\n", {}, ""},
+        {"the last record two lines short, blank lines after the end line",
+         h + a + b + rec("C", 3, 0, "\r\n", 6) + end + "\r\n\r\n\r\n",
+         {3},
+         "this record lies after the end line (line 25)"},
+        {"the last record short before the end line, records after it",
+         h + a + rec("B", 2, 1, "\r\n", 7) + end + "\r\n" + cc,
+         {1},
+         "the end line (line 18) is read as the layer of the record at line 11"},
+        {"a middle record short",
+         h + a + rec("B", 2, 1, "\r\n", 7) + cc + rec("A", 4, 1, "\r\n") + end + "\r\n",
+         {1, 2, 3},
+         "line 18 (TILE) starts a record, yet is read as the layer of the record at line 11"},
+        {"a blank line between records",
+         h + a + "\r\n" + b + cc + end + "\r\n",
+         {1, 2, 3},
+         "line 12 (TILE) starts a record, yet is read as the type of the record at line 11"},
+        {"step lost and found again: a record short, a later one long",
+         h + a + rec("B", 2, 1, "\r\n", 7) + rec("C", 3, 0, "\r\n") + "extra\r\n" + rec("A", 4, 1, "\r\n") + end,
+         {1, 2},
+         "line 18 (TILE)"},
+        {"no end line", h + a + b + cc, {}, ""},
+        {"no end line, the last record cut short", h + a + b + rec("C", 3, 0, "\r\n", 5), {}, ""},
+        {"no final newline", h + a + b + cc + end, {}, ""},
+        {"no final newline, the last record cut short", h + a + b + "TILE\r\nC\r\nC\r\n3\r\n20\r\n16", {}, ""},
+        {"CR line ends", "0\r0\r" + rec("A", 1, 2, "\r") + rec("B", 2, 1, "\r") + end + "\r", {}, ""},
+        {"CR line ends, the last record short before the end line",
+         "0\r0\r" + rec("A", 1, 2, "\r") + rec("B", 2, 1, "\r", 7) + end + "\r",
+         {},
+         ""},
+        {"LF line ends, the last record short before an end line without newline",
+         "0\n0\n" + rec("A", 1, 2, "\n") + rec("B", 2, 1, "\n", 7) + end,
+         {},
+         ""},
+        {"a record cut to its marker before the end line", h + a + "TILE\r\n" + end + "\r\n", {}, ""},
+        {"an empty file", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LevelText level = ParseLevelText(c.bytes);
+        ExpectGroupedAsEngine(level, c.bytes, dir);
+        const std::vector<EngineGroup> groups = ReadAsEngine(dir.write("LEVELS/LVL1.dll", c.bytes)).groups;
+        ASSERT_EQ(EngineObjects(c.bytes, dir), ObjectsOf(groups)) << "the rules as the engine applies them";
+
+        // Each edit: its name, the record it touches (or none), its lines of the record
+        // that it may change, what it does to the text, and what it means to the groups.
+        struct Edit {
+            std::string name;
+            std::vector<size_t> fields;  // empty: the record's own lines (a removal)
+            std::function<std::string(LevelText&, size_t)> apply;
+            std::function<void(std::vector<EngineGroup>&, size_t)> meant;
+        };
+        const Edit edits[] = {
+            {"move",
+             {FieldX, FieldY},
+             [](LevelText& l, size_t r) {
+                 const std::string why = SetFieldText(l, r, FieldX, "40");
+                 return why.empty() ? SetFieldText(l, r, FieldY, "50") : why;
+             },
+             [](std::vector<EngineGroup>& g, size_t r) {
+                 g[r].lines[3] = "40";
+                 g[r].lines[4] = "50";
+             }},
+            {"layer",
+             {FieldLayer},
+             [](LevelText& l, size_t r) { return SetFieldText(l, r, FieldLayer, "4"); },
+             [](std::vector<EngineGroup>& g, size_t r) { g[r].lines[7] = "4"; }},
+            {"remove",
+             {},
+             [](LevelText& l, size_t r) { return RemoveLevelRecord(l, r); },
+             [](std::vector<EngineGroup>& g, size_t r) { g.erase(g.begin() + static_cast<std::ptrdiff_t>(r)); }},
+        };
+        for (size_t r = 0; r < level.records.size(); ++r) {
+            const bool refused = std::find(c.refused.begin(), c.refused.end(), r) != c.refused.end();
+            for (const Edit& edit : edits) {
+                SCOPED_TRACE(edit.name + " of record " + std::to_string(r));
+                LevelText edited = level;
+                const std::string why = edit.apply(edited, r);
+                const std::string bytes = LevelTextBytes(edited);
+                if (refused) {
+                    EXPECT_EQ(why.rfind("not changed: ", 0), 0u) << why;
+                    if (r == c.refused.front()) {
+                        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+                    }
+                    EXPECT_EQ(bytes, c.bytes);
+                    continue;
+                }
+                ASSERT_EQ(why, "");
+                std::vector<EngineGroup> meant = groups;
+                edit.meant(meant, r);
+                EXPECT_EQ(EngineObjects(bytes, dir), ObjectsOf(meant));
+                std::vector<size_t> changed;
+                const size_t own = OwnLines(groups[r]);
+                for (size_t k = 0; k < own; ++k)
+                    if (edit.fields.empty() ||
+                        std::find(edit.fields.begin(), edit.fields.end(), k) != edit.fields.end())
+                        changed.push_back(2 + 8 * r + k);
+                ExpectLinesKept(c.bytes, bytes, changed);
+            }
+        }
+
+        SCOPED_TRACE("add");
+        LevelText added = level;
+        AddLevelRecord(added, "B", 7.0f, 9.0f, 16.0f, 16.0f, 2);
+        const std::string bytes = LevelTextBytes(added);
+        std::vector<EngineGroup> meant = groups;
+        meant.push_back({{"TILE", "B", "B", "7", "9", "16", "16", "2"}, false});
+        EXPECT_EQ(EngineObjects(bytes, dir), ObjectsOf(meant));
+        ExpectLinesKept(c.bytes, bytes, {});
+    }
 }
 
 TEST(LevelText, NumbersAreShortAndReadBackByTheEngine) {

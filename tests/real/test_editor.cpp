@@ -153,14 +153,20 @@ TEST_F(Editor, PlaceMoveLayerUndoRedoDeleteAndSaveGiveTheLevelTheEngineShows) {
     EXPECT_EQ(EditorMessage(), "placed LANTERN on layer 1");
     Tap(SDL_SCANCODE_ESCAPE);  // lets the type go: clicks select again
 
+    const std::string placedAt =
+        LevelNumberText(std::round(at.x - 8.0f)) + ", " + LevelNumberText(std::round(at.y - 12.0f));
+    const std::string movedTo =
+        LevelNumberText(std::round(at.x - 8.0f) + 20.0f) + ", " + LevelNumberText(std::round(at.y - 12.0f) + 20.0f);
+
     // Dragged 40 screen pixels right and down: 20 design pixels at this scale.
     Drag(400, 300, 440, 340);
-    EXPECT_EQ(EditorMessage().rfind("moved to ", 0), 0u) << EditorMessage();
+    EXPECT_EQ(EditorMessage(), "moved LANTERN to " + movedTo);
     Tap(SDL_SCANCODE_3);
+    EXPECT_EQ(EditorMessage(), "LANTERN on layer 3");
     Tap(SDL_SCANCODE_Z, SDL_SCANCODE_LCTRL);
-    EXPECT_EQ(EditorMessage(), "undone");
+    EXPECT_EQ(EditorMessage(), "undone: layer of LANTERN to 3");
     Tap(SDL_SCANCODE_Y, SDL_SCANCODE_LCTRL);
-    EXPECT_EQ(EditorMessage(), "redone");
+    EXPECT_EQ(EditorMessage(), "redone: layer of LANTERN to 3");
 
     const LevelText before = ParseLevelText(original);
     const size_t fountain = FindRecord(before, "FOUNTAIN");
@@ -170,6 +176,20 @@ TEST_F(Editor, PlaceMoveLayerUndoRedoDeleteAndSaveGiveTheLevelTheEngineShows) {
     Click(r.x + r.width / 2, r.y + r.height / 2);
     Tap(SDL_SCANCODE_DELETE);
     EXPECT_EQ(EditorMessage(), "deleted FOUNTAIN");
+
+    // Each change undone and made again says which it was, last first.
+    const std::vector<std::string> changes = {"delete FOUNTAIN", "layer of LANTERN to 3", "move LANTERN to " + movedTo,
+                                              "place LANTERN at " + placedAt};
+    for (const std::string& change : changes) {
+        Tap(SDL_SCANCODE_Z, SDL_SCANCODE_LCTRL);
+        EXPECT_EQ(EditorMessage(), "undone: " + change);
+    }
+    Tap(SDL_SCANCODE_Z, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(EditorMessage(), "nothing to undo");
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        Tap(SDL_SCANCODE_Y, SDL_SCANCODE_LCTRL);
+        EXPECT_EQ(EditorMessage(), "redone: " + *change);
+    }
 
     Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
     EXPECT_EQ(EditorMessage().rfind("saved ", 0), 0u) << EditorMessage();
@@ -286,7 +306,7 @@ TEST_F(Editor, AChangeByKeyInTheMiddleOfADragEndsIt) {
     Passes(2);
     EXPECT_EQ(EditorMessage(), "deleted LANTERN");
     Tap(SDL_SCANCODE_Z, SDL_SCANCODE_LCTRL);
-    EXPECT_EQ(EditorMessage(), "undone");
+    EXPECT_EQ(EditorMessage(), "undone: delete LANTERN");
 }
 
 // A map start far out, as an author's file may give it: the overview's grid still ends.
@@ -331,10 +351,15 @@ TEST_F(Editor, PlayRunsTheEditedLevelAndTabComesBackToItUnchanged) {
     EXPECT_FALSE(EditorPass());
 }
 
-TEST_F(Editor, AMissingLevelStartsEmptyAndIsMadeBySaving) {
+// A level the editor makes starts as every level must: the two offset lines and the map
+// start, the first object of layer 0, made of the type whose identity is MAPSTART.
+TEST_F(Editor, AMissingLevelStartsWithItsMapStartAndIsMadeBySaving) {
     ASSERT_FALSE(fs::exists("LEVELS/LVL7.dll"));
     Start(7);
-    EXPECT_NE(EditorMessage().find("does not exist yet"), std::string::npos) << EditorMessage();
+    EXPECT_NE(EditorMessage().find("does not exist yet: a new level with its map start (MAPSTART)"), std::string::npos)
+        << EditorMessage();
+    ASSERT_EQ(LastObjectIndex, 0);
+    EXPECT_EQ(Objects[0].worldFTileIDString, "MAPSTART");
     ChooseType("LANTERN");
     Click(300, 200);
 
@@ -356,9 +381,13 @@ TEST_F(Editor, AMissingLevelStartsEmptyAndIsMadeBySaving) {
 
     Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
     EXPECT_FALSE(fs::exists("LEVELS/LVL7.dll.bak"));
-    const LevelText saved = ParseLevelText(ReadWholeFile("LEVELS/LVL7.dll"));
-    ASSERT_EQ(saved.records.size(), 1u);
-    EXPECT_EQ(FieldText(saved.records[0], FieldType), "LANTERN");
+    const std::string saved = ReadWholeFile("LEVELS/LVL7.dll");
+    const std::string mapStart = CrLfLines({"0", "0", "TILE", "MAPSTART", "MAPSTART", "0", "0", "1", "1", "0"});
+    EXPECT_EQ(saved.substr(0, mapStart.size()), mapStart);
+    const LevelText level = ParseLevelText(saved);
+    ASSERT_EQ(level.records.size(), 2u);
+    EXPECT_EQ(FieldText(level.records[1], FieldType), "LANTERN");
+    EXPECT_TRUE(level.ended);
 
     // Saved, the quit keys end it at once.
     PushKeyEvent(SDL_SCANCODE_LALT, true);
@@ -367,6 +396,123 @@ TEST_F(Editor, AMissingLevelStartsEmptyAndIsMadeBySaving) {
     EXPECT_FALSE(EditorPass());
     PushKeyEvent(SDL_SCANCODE_ESCAPE, false);
     PushKeyEvent(SDL_SCANCODE_LALT, false);
+}
+
+// A world with no type of the identity MAPSTART: the new level has the offset lines alone.
+TEST_F(Editor, AMissingLevelOfAWorldWithoutAMapStartTypeHasTheOffsetLinesAlone) {
+    for (const char* file : {"GFX/MAPSTART.png", "GFX/MAPSTART.dll"}) ASSERT_TRUE(fs::remove(file)) << file;
+    Start(7);
+    EXPECT_NE(EditorMessage().find("without a map start, since no type has the identity MAPSTART"), std::string::npos)
+        << EditorMessage();
+    Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(ReadWholeFile("LEVELS/LVL7.dll"), CrLfLines({"0", "0", "ENGINETILEINFOEND"}));
+}
+
+// Choosing a type lets the selection go, so the layer keys then set the layer of what is
+// placed next, not of the object selected before; the status line says which.
+TEST_F(Editor, ChoosingATypeLetsTheSelectionGoAndTheLayerKeysActOnNewObjects) {
+    const std::string original = ReadWholeFile("LEVELS/LVL0.dll");
+    const LevelText before = ParseLevelText(original);
+    const size_t fountain = FindRecord(before, "FOUNTAIN");
+    Start(0);
+    ScreenRect r{};
+    ASSERT_TRUE(RecordRect(fountain, r));
+    Click(r.x + r.width / 2, r.y + r.height / 2);
+    EXPECT_NE(EditorStatus().find("keys act on: the selected FOUNTAIN"), std::string::npos) << EditorStatus();
+
+    ChooseType("LANTERN");
+    EXPECT_NE(EditorStatus().find("keys act on: new objects"), std::string::npos) << EditorStatus();
+    Tap(SDL_SCANCODE_4);
+    EXPECT_EQ(EditorMessage(), "new objects go on layer 4");
+    EXPECT_NE(EditorStatus().find("new layer: 4"), std::string::npos) << EditorStatus();
+    Click(300, 200);
+    EXPECT_EQ(EditorMessage(), "placed LANTERN on layer 4");
+    EXPECT_NE(EditorStatus().find("keys act on: the selected LANTERN"), std::string::npos) << EditorStatus();
+
+    Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+    const LevelText saved = ParseLevelText(ReadWholeFile("LEVELS/LVL0.dll"));
+    ASSERT_EQ(saved.records.size(), before.records.size() + 1);
+    EXPECT_EQ(FieldText(saved.records[fountain], FieldLayer), FieldText(before.records[fountain], FieldLayer));
+    EXPECT_EQ(FieldText(saved.records.back(), FieldType), "LANTERN");
+    EXPECT_EQ(FieldText(saved.records.back(), FieldLayer), "4");
+}
+
+// H folds the problem list at the top away; it comes back once the problems are others.
+TEST_F(Editor, TheProblemListFoldsAwayAndComesBackWhenTheProblemsChange) {
+    WriteWholeFile("LEVELS/LVL9.dll",
+                   CrLfLines({"0", "0", "TILE", "LANTERN", "-", "300", "200", "16", "24", "1", "TILE", "NOSUCH", "-",
+                              "10", "10", "8", "8", "1", "ENGINETILEINFOEND"}));
+    Start(9);
+    // The list's dark amber band spans the world's width; the world under it is black.
+    auto listShown = [] {
+        const std::vector<uint32_t> px = Pixels();
+        return (px[static_cast<size_t>(2 * kWidth + PaletteLeft() - 4)] & 0xFFFFFFu) == 0x463200u;
+    };
+    EXPECT_TRUE(listShown());
+    Tap(SDL_SCANCODE_H);
+    EXPECT_FALSE(listShown());
+    EXPECT_NE(EditorMessage().find("problem list folded"), std::string::npos) << EditorMessage();
+
+    // A change that leaves the problems as they were leaves the list folded.
+    ChooseType("LANTERN");
+    Click(500, 300);
+    EXPECT_FALSE(listShown());
+    // The lantern of line 3 deleted, the unknown type is on another line: the list is back.
+    Tap(SDL_SCANCODE_ESCAPE);
+    ScreenRect r{};
+    ASSERT_TRUE(RecordRect(0, r));
+    Click(r.x + r.width / 2, r.y + r.height / 2);
+    Tap(SDL_SCANCODE_DELETE);
+    EXPECT_EQ(EditorMessage(), "deleted LANTERN");
+    EXPECT_TRUE(listShown());
+
+    // Folded and unfolded by hand.
+    Tap(SDL_SCANCODE_H);
+    EXPECT_FALSE(listShown());
+    Tap(SDL_SCANCODE_H);
+    EXPECT_TRUE(listShown());
+}
+
+// An author's level with a record a line short: the editor gives the last record its
+// missing line rather than writing over the end line, and refuses to change a record
+// that would write over the next one.
+TEST_F(Editor, ARecordALineShortIsMendedOrLeftAlone) {
+    const std::string head = CrLfLines({"0", "0", "TILE", "MAPSTART", "MAPSTART", "0", "0", "1", "1", "0"});
+    const std::string fountain = CrLfLines({"TILE", "FOUNTAIN", "FOUNTAIN", "100", "100", "32", "32"});
+    const std::string lantern = CrLfLines({"TILE", "LANTERN", "LANTERN", "200", "100", "16", "24"});
+    const std::string end = "ENGINETILEINFOEND\r\n";
+    WriteWholeFile("LEVELS/LVL8.dll", head + fountain + "1\r\n" + lantern + end);
+    WriteWholeFile("LEVELS/LVL9.dll", head + fountain + lantern + "1\r\n" + end);
+
+    // The last record lacks its layer: the end line is read as it (layer 0).
+    Start(8);
+    ScreenRect r{};
+    ASSERT_TRUE(RecordRect(2, r));
+    Click(r.x + r.width / 2, r.y + r.height / 2);
+    Tap(SDL_SCANCODE_4);
+    EXPECT_EQ(EditorMessage(), "LANTERN on layer 4");
+    Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(ReadWholeFile("LEVELS/LVL8.dll"), head + fountain + "1\r\n" + lantern + "4\r\n" + end);
+
+    // A middle record lacks its layer: the next record's marker is read as it.
+    EditorStop();
+    EditorStart(true, 9);
+    Passes(2);
+    ASSERT_TRUE(RecordRect(1, r));
+    const std::string refused =
+        "not changed: line 18 (TILE) starts a record, yet is read as the layer of the record at line 11; fix the file "
+        "in a text editor";
+    Click(r.x + r.width / 2, r.y + r.height / 2);
+    Tap(SDL_SCANCODE_4);
+    EXPECT_EQ(EditorMessage(), refused);
+    Passes(1);
+    Drag(r.x + r.width / 2, r.y + r.height / 2, r.x + r.width / 2 + 40, r.y + r.height / 2);
+    EXPECT_EQ(EditorMessage(), refused);
+    Tap(SDL_SCANCODE_DELETE);
+    EXPECT_EQ(EditorMessage(), refused);
+    EXPECT_EQ(EditorStatus().find("unsaved"), std::string::npos) << EditorStatus();
+    Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(ReadWholeFile("LEVELS/LVL9.dll"), head + fountain + lantern + "1\r\n" + end);
 }
 
 }  // namespace
