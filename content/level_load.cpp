@@ -3,6 +3,10 @@
 // scaled, given frames and sounds, snapshotted, shifted to the map start.
 #include "level_load.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "animation_folders.h"
 #include "catalogue.h"
 #include "content_report.h"
@@ -167,28 +171,139 @@ static bool CreateObject(int32_t n, const std::string lines[8]) {
 
 namespace {
 
+const char* const EndLine = "ENGINETILEINFOEND";
+
+std::string Lines(int32_t n, const char* what) {
+    return (n == 1 ? std::string("one ") + what : std::to_string(n) + " " + what + "s");
+}
+
 // What a checker is told about a level file while it is read. The file is read once per
 // layer; its form is looked at in the first pass only, so each problem is told once.
+// Problems of the file's shape are told as such, so that a reload can tell a file still
+// being written from one that is wrong.
 struct LevelCheck {
     const std::string& path;
-    bool listening;            // a checker listens
-    bool first = true;         // the first pass
-    bool outOfStep = false;    // records after a broken one are not looked at
-    std::string marker;        // the first record's marker, which later records repeat
-    int32_t previousLine = 0;  // where the record before this one starts
+    bool listening;                      // a checker listens
+    bool first = true;                   // the first pass
+    bool outOfStep = false;              // records after a broken one are not looked at
+    bool byteOrderMark = false;          // the file starts with one
+    std::string marker;                  // the first record's marker, which later records repeat
+    int32_t previousLine = 0;            // where the record before this one starts
+    std::vector<std::string> fileLines;  // the file's lines as the engine reads them, to look ahead
 
-    LevelCheck(const std::string& file, bool collecting) : path(file), listening(collecting) {}
+    LevelCheck(const std::string& file, bool collecting) : path(file), listening(collecting) {
+        if (listening) LookAtBytes();
+    }
 
     bool On() const { return listening && first && !outOfStep; }
 
+    // What only the bytes tell: an empty file, a byte-order mark, another encoding.
+    void LookAtBytes() {
+        std::string bytes;
+        if (!PfReadWholeFile(PfResolvePath(path), bytes)) return;
+        if (bytes.find_first_not_of("\r\n") == std::string::npos) {
+            ReportStructure(path, 1, Severity::Error,
+                            std::string(bytes.empty() ? "the file is empty" : "the file holds only empty lines") +
+                                ", so the level has no objects; write the two lines 0 and 0, then eight lines for "
+                                "each object, then the line " +
+                                EndLine);
+            outOfStep = true;
+            return;
+        }
+        std::string current;
+        for (size_t k = 0; k < bytes.size(); ++k) {
+            const char c = bytes[k];
+            if (c != '\n' && c != '\r' && c != '\0') {
+                current += c;
+                continue;
+            }
+            if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') ++k;
+            fileLines.push_back(current);
+            current.clear();
+        }
+        if (!current.empty()) fileLines.push_back(current);
+        byteOrderMark = StartsWithByteOrderMark(bytes);
+        if (byteOrderMark) {
+            ReportContent(path, 1, Severity::Note,
+                          "the file starts with a UTF-8 byte-order mark (the invisible bytes EF BB BF), which the "
+                          "engine reads as part of the first line; the level loads as written all the same, since the "
+                          "map start replaces that line's number, but save the file as plain text without the mark");
+        }
+        const EncodingGuess guess = GuessEncoding(bytes);
+        if (guess.line == 0) return;
+        if (guess.byte < 0) {
+            ReportContent(path, guess.line, Severity::Error,
+                          "the file is saved as " + guess.encoding +
+                              ", two bytes a character: the engine ends a line at every zero byte, so nothing in it "
+                              "is read as written; save it as UTF-8");
+            return;
+        }
+        char byte[12];
+        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned>(guess.byte & 0xFF));
+        ReportContent(path, guess.line, Severity::Warning,
+                      "the file is not UTF-8: it looks like " + guess.encoding + ", in which this line's byte " + byte +
+                          " is '" + guess.shown +
+                          "'; the engine compares names byte for byte, and type names come from the pictures' file "
+                          "names, which are UTF-8, so a name with such a letter matches no type. Save the file as "
+                          "UTF-8");
+    }
+
     void Header(const std::string& x, const std::string& y) {
-        if (!On() || (IntegerProblem(x).empty() && IntegerProblem(y).empty())) return;
-        const int32_t line = IntegerProblem(x).empty() ? 2 : 1;
-        ReportContent(path, line, Severity::Error,
-                      "the first two lines must be the world offset x and y, whole numbers, but line " +
-                          std::to_string(line) + " reads '" + (line == 1 ? x : y) +
-                          "'; every record is then read out of step. Add the lines 0 and 0 at the top");
+        if (!On()) return;
+        const std::string written = byteOrderMark && StartsWithByteOrderMark(x) ? x.substr(3) : x;
+        if (IntegerProblem(written).empty() && IntegerProblem(y).empty()) return;
+        const int32_t line = IntegerProblem(written).empty() ? 2 : 1;
+        ReportStructure(path, line, Severity::Error,
+                        "the first two lines must be the world offset x and y, whole numbers, but line " +
+                            std::to_string(line) + " reads '" + (line == 1 ? written : y) +
+                            "'; every record is then read out of step. Add the lines 0 and 0 at the top");
         outOfStep = true;
+    }
+
+    // The record at `line` has `count` lines: the next record's first line, or the end
+    // line, is line `count` + 1 of the eight the engine reads.
+    void Short(int32_t line, int32_t count, const std::string& next) {
+        const int32_t taken = 8 - count;
+        const std::string start = "this record has " + std::to_string(count) + " lines; a record has 8. The engine ";
+        if (next == EndLine) {
+            ReportStructure(path, line, Severity::Error,
+                            start + "takes the end line " + EndLine + " (line " + std::to_string(line + count) +
+                                ") into it, so it does not see the end there and reads on past it; add the missing " +
+                                (taken == 1 ? "line" : "lines"));
+            return;
+        }
+        ReportStructure(path, line, Severity::Error,
+                        start + "takes the next record's first " +
+                            (taken == 1 ? std::string("line") : Lines(taken, "line")) + " ('" + next + "' at line " +
+                            std::to_string(line + count) + ") into it and reads every record after it " +
+                            Lines(taken, "line") +
+                            " out of step, taking their type names from the wrong lines; add the missing " +
+                            (taken == 1 ? "line" : "lines"));
+    }
+
+    // The record at `line` has 8 + `extra` lines.
+    void Long(int32_t line, int32_t extra) {
+        ReportStructure(path, line, Severity::Error,
+                        "this record has " + std::to_string(8 + extra) +
+                            " lines; a record has 8. The engine reads its last " +
+                            (extra == 1 ? std::string("line") : Lines(extra, "line")) +
+                            " as the start of the next record and every record after it " + Lines(extra, "line") +
+                            " out of step, taking their type names from the wrong lines; remove the extra " +
+                            (extra == 1 ? "line" : "lines"));
+    }
+
+    // How many lines too many the record at `line` has, by where the next marker (or the
+    // end line) stands in the file; 0 when it stands right after the record's eight.
+    int32_t ExtraLines(int32_t line) const {
+        const auto opens = [&](size_t at) {
+            return at < fileLines.size() && (fileLines[at] == marker || fileLines[at] == EndLine);
+        };
+        const size_t next = static_cast<size_t>(line) + 7;  // 0-based index of the line after the record
+        if (marker.empty() || next >= fileLines.size() || opens(next)) return 0;
+        for (int32_t extra = 1; extra < 8; ++extra) {
+            if (opens(next + static_cast<size_t>(extra))) return extra;
+        }
+        return 0;
     }
 
     // A record of eight lines starting at `line`; false when it is only the empty lines
@@ -199,15 +314,23 @@ struct LevelCheck {
         if (empty && atEnd) return false;
         if (!On()) return true;
         if (marker.empty() && IntegerProblem(lines[0]).size() > 0) marker = lines[0];
-        // A record with a line too few takes the next record's marker into its own lines;
-        // one with a line too many gives its last lines to the next record.
-        for (int k = 1; k < 8 && !marker.empty(); ++k) {
-            if (lines[k] != marker) continue;
-            const bool tooLong = lines[0] != marker && previousLine > 0;
-            ReportContent(path, tooLong ? previousLine : line, Severity::Error,
-                          "this record has " + std::to_string(tooLong ? 8 + k : k) + " lines instead of 8 ('" + marker +
-                              "' at line " + std::to_string(line + k) +
-                              " should start a record), so every record after it is read out of step");
+        // A record with a line too few takes the next record's marker (or the end line)
+        // into its own lines; one with a line too many gives its last lines to the next.
+        for (int32_t k = 1; k < 8; ++k) {
+            const std::string& text = lines[k];
+            if (text != EndLine && (marker.empty() || text != marker)) continue;
+            if (!marker.empty() && lines[0] != marker && previousLine > 0) {
+                Long(previousLine, k);
+            } else {
+                Short(line, k, text);
+            }
+            outOfStep = true;
+            return true;
+        }
+        // A record with a line too many gives its last lines to the next: told before its
+        // own lines, read out of step, are judged.
+        if (const int32_t extra = ExtraLines(line); extra > 0) {
+            Long(line, extra);
             outOfStep = true;
             return true;
         }
@@ -222,14 +345,37 @@ struct LevelCheck {
         if (layer < 0 || layer > 8) {
             ReportContent(path, line + 7, Severity::Warning,
                           "layer " + std::to_string(layer) + " is outside 0 to 8, so the object is never created");
+            return true;
         }
+        Size(line + 5, lines[5], "width", "mirrored, reaching left from x", "x as the left edge");
+        Size(line + 6, lines[6], "height", "upside down, reaching up from y", "y as the top edge");
         return true;
+    }
+
+    // A width or height the engine takes as it is: a negative one draws the picture
+    // turned over, but the box that contacts are tested on is then inside out.
+    void Size(int32_t line, const std::string& text, const char* name, const char* drawn, const char* edge) {
+        if (!DecimalProblem(text).empty()) return;
+        const float value = ReadDecimal(text);
+        if (value < 0.0f) {
+            ReportContent(path, line, Severity::Error,
+                          std::string(name) + " " + text + " is below 0: the engine draws the picture " + drawn +
+                              ", but the object's box is inside out, so moving objects walk into it; give " + edge +
+                              " and a " + name + " above 0");
+        } else if (value == 0.0f) {
+            ReportContent(path, line, Severity::Warning,
+                          std::string(name) +
+                              " 0: the engine draws nothing of the object (an animated one takes the size of its "
+                              "frames once they change); give its " +
+                              name + " in design pixels");
+        }
     }
 
     void End(int32_t line, bool sawEndMarker) {
         if (On() && !sawEndMarker) {
-            ReportContent(path, line, Severity::Warning,
-                          "the file ends without the line ENGINETILEINFOEND; add it after the last record");
+            ReportStructure(
+                path, line, Severity::Warning,
+                std::string("the file ends without the line ") + EndLine + "; add it after the last record");
         }
         first = false;
     }
@@ -301,7 +447,8 @@ void ParseLevelFile(const std::string& path) {
             line += 8;
             if (PfFileEof(file)) break;
         }
-        check.End(line - 1, ended);
+        // Reading stopped at a full table is no file without its end.
+        check.End(line - 1, ended || full);
         PfFileClose(file);
     }
 

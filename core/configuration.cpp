@@ -290,5 +290,6 @@ void ReadSystemTexts() {
         if (!ContentCollectorInstalled()) continue;
         const int32_t line = static_cast<int32_t>(2 * i + 1);
         CheckPair(SYSTEMTEXT, line, line + 1, lines, pair[0], applied, NameKind::SystemTextKey, seen);
+        if (applied) ReportSetting(SYSTEMTEXT, line, pair[0], pair[1]);
     }
 }

@@ -20,6 +20,9 @@ struct ContentProblem {
     std::string message;
     NameKind kind = NameKind::None;
     std::string name;  // the unknown name, when kind is not None
+    // The level file's shape is broken (records out of step, a record short or long, no
+    // header, no end line, an empty file): what a file still being written reads like.
+    bool structural = false;
 };
 
 struct ContentCollector {
@@ -37,6 +40,8 @@ void InstallContentCollector(const ContentCollector& collector);
 bool ContentCollectorInstalled();
 
 void ReportContent(const std::string& path, int32_t line, Severity severity, const std::string& message);
+// A problem of the file's shape (see ContentProblem::structural).
+void ReportStructure(const std::string& path, int32_t line, Severity severity, const std::string& message);
 void ReportUnknownName(const std::string& path, int32_t line, Severity severity, const std::string& message,
                        NameKind kind, const std::string& name);
 void ReportSetting(const std::string& path, int32_t line, const std::string& key, const std::string& value);
@@ -50,3 +55,20 @@ void ReportPairShape(const std::string& path, int32_t keyLine, const std::string
 // engine reads (surrounding blanks allowed), otherwise why not, for the message.
 std::string IntegerProblem(const std::string& text);
 std::string DecimalProblem(const std::string& text);
+
+// The three bytes some editors put before the first line of a text saved as UTF-8.
+bool StartsWithByteOrderMark(const std::string& text);
+
+// What text that is not UTF-8 looks like, for an author to act on: where it first is not
+// UTF-8, the encoding its bytes suggest, and the first such character as it reads there.
+struct EncodingGuess {
+    int32_t line = 0;      // 1-based, lines ended as the readers end them; 0: all UTF-8
+    std::string encoding;  // "Latin-1 (ISO 8859-1)", "Windows-1252", "UTF-16 (little-endian)", ...
+    int byte = -1;         // the first byte that is not UTF-8, when one was found
+    std::string shown;     // that byte read in the guessed encoding, written in UTF-8
+};
+EncodingGuess GuessEncoding(const std::string& bytes);
+// Text of one byte a character (Windows-1252, which is Latin-1 with letters in 0x80 to
+// 0x9F) written in UTF-8.
+std::string Utf8FromWindows1252(const std::string& text);
+bool IsUtf8(const std::string& text);

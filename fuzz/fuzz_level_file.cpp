@@ -1,6 +1,7 @@
 // A level file loaded into the demo world: its types, descriptors, animation frames and
 // sounds are bound by the names the file gives, as LoadLevel does in a run.
 #include "catalogue.h"
+#include "content_report.h"
 #include "fuzz_support.h"
 #include "level_load.h"
 #include "loading_screen.h"
@@ -52,7 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpDemoWorld();
     RequestedLevel = 0;
     fuzz::WriteFile(LevelFileName(RequestedLevel), data, size);
+    // Half the inputs are read as the checker and --watch read them, with a collector
+    // listening, so the reader's checks are fuzzed as well as the plain load.
+    if (size % 2 == 1) {
+        ContentCollector listening;
+        listening.problem = [](const ContentProblem&) {};
+        InstallContentCollector(listening);
+    }
     fuzz::Read(LoadLevel);
+    InstallContentCollector(ContentCollector{});
     // The missing level sound's warning is appended at every load; keep the log small.
     std::remove(WARNINGS.c_str());
     return 0;

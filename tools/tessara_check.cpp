@@ -2,8 +2,10 @@
 // readers, and lists every problem they meet as "path:line: error|warning|note: message"
 // (paths relative to the world folder), so that an author's editor can jump to each one.
 // What the readers cannot judge alone (the closest known name, images without
-// descriptors, frame sizes, white areas, levels nobody can scroll) is added here from
-// what the readers produced. Exit code 1 when there is an error, 0 otherwise.
+// descriptors, what a picture really is and what it costs, frame sizes, white areas,
+// what descriptor texts name, pools, followers, the map start, levels nobody can scroll)
+// is added here from what the readers produced. Errors are for what breaks the world as
+// its author meant it; exit code 1 when there is one, 0 otherwise.
 #define FAULT_MODULE "Main Module"
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -29,8 +31,10 @@
 #include "errors.h"
 #include "level_load.h"
 #include "numbers.h"
+#include "object_draw.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
+#include "pf_image_header.h"
 #include "pf_sound.h"
 #include "pf_system.h"
 #include "state.h"
@@ -84,8 +88,29 @@ std::string Shown(const std::string& path) {
     return p;
 }
 
+// Bytes that are not UTF-8 (a name from a file saved in another encoding) are shown as
+// \xHH, so that every line printed, and the JSON, is UTF-8.
+std::string Printable(const std::string& text) {
+    if (IsUtf8(text)) return text;
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        size_t n = 1;
+        while (n <= 4 && at + n <= text.size() && !IsUtf8(text.substr(at, n))) ++n;
+        if (n <= 4 && at + n <= text.size()) {
+            out += text.substr(at, n);
+            at += n;
+            continue;
+        }
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(text[at])));
+        out += code;
+        ++at;
+    }
+    return out;
+}
+
 void Add(const std::string& path, int32_t line, Severity severity, const std::string& message) {
-    g_Findings.insert(Finding{Shown(path), line < 1 ? 1 : line, severity, message});
+    g_Findings.insert(Finding{Printable(Shown(path)), line < 1 ? 1 : line, severity, Printable(message)});
 }
 
 void OnProblem(const ContentProblem& p) { g_Problems.push_back(p); }
@@ -147,6 +172,22 @@ bool EqualNoCase(const std::string& a, const std::string& b) { return a.size() =
 // Empty when nothing is close; `close` tells whether the name is surely a slip.
 std::string Advice(const std::string& name, const std::vector<std::string>& known, bool& close) {
     close = false;
+    for (const std::string& k : known) {
+        // Only a name the reader has explained already (a byte-order mark before it).
+        if (name == k) {
+            close = true;
+            return std::string();
+        }
+    }
+    if (!IsUtf8(name)) {
+        const std::string read = Utf8FromWindows1252(name);
+        for (const std::string& k : known) {
+            if (read != k) continue;
+            close = true;
+            return "the file is not UTF-8: read as " + GuessEncoding(name).encoding + ", this is '" + k +
+                   "'; save the file as UTF-8";
+        }
+    }
     const std::string trimmed = Trimmed(name);
     for (const std::string& k : known) {
         if (trimmed == k) {
@@ -225,6 +266,24 @@ std::string BlankHint(const std::string& value) {
     return Trimmed(value) != value ? " (the value has blanks around it, which are part of the name)" : "";
 }
 
+// A folder setting: the folder exists, and names end with a separator. `why` tells, for a
+// folder nothing needs, why it does not matter.
+void CheckFolder(const char* key, Severity severity, const std::string& why) {
+    auto it = g_Settings.find(key);
+    if (it == g_Settings.end()) return;
+    const std::string& value = it->second.value;
+    const bool prefix = std::string(key) == "SIMCORE";
+    if (!prefix && !value.empty() && value.back() != '\\' && value.back() != '/') {
+        Add(it->second.path, it->second.line + 1, severity,
+            std::string(key) + " '" + value +
+                "' does not end with a backslash; file names are appended to it directly" + why);
+    } else if (!IsFolder(prefix ? FolderOf(value) : value)) {
+        Add(it->second.path, it->second.line + 1, severity,
+            std::string(key) + " names the folder '" + (prefix ? FolderOf(value) : value) + "', which does not exist" +
+                BlankHint(value) + why);
+    }
+}
+
 void CheckNamedPaths() {
     const std::string ini = CorePath + "ini.crc";
     static const char* const Required[] = {"SYSTEMTEXT", "CODECS", "GFX", "SIMCORE", "MAXOBJECTS", "APPENTRY"};
@@ -242,21 +301,7 @@ void CheckNamedPaths() {
             std::string(key) + " names '" + it->second.value + "', which does not exist" + BlankHint(it->second.value) +
                 "; paths are relative to the world folder");
     }
-    for (const char* key : {"GFX", "SIMCORE", "ANIMSYSTEM", "SOUNDPATH"}) {
-        auto it = g_Settings.find(key);
-        if (it == g_Settings.end()) continue;
-        const std::string& value = it->second.value;
-        const bool prefix = std::string(key) == "SIMCORE";
-        if (!prefix && !value.empty() && value.back() != '\\' && value.back() != '/') {
-            Add(it->second.path, it->second.line + 1, Severity::Error,
-                std::string(key) + " '" + value +
-                    "' does not end with a backslash; file names are appended to it directly");
-        } else if (!IsFolder(prefix ? FolderOf(value) : value)) {
-            Add(it->second.path, it->second.line + 1, Severity::Error,
-                std::string(key) + " names the folder '" + (prefix ? FolderOf(value) : value) +
-                    "', which does not exist" + BlankHint(value));
-        }
-    }
+    for (const char* key : {"GFX", "SIMCORE"}) CheckFolder(key, Severity::Error, "");
     for (const char* key : {"WARNINGS", "ERRORPATH"}) {
         auto it = g_Settings.find(key);
         if (it == g_Settings.end() || IsFolder(FolderOf(it->second.value))) continue;
@@ -311,6 +356,70 @@ void CheckWhiteAreas(const std::string& path) {
             ") will be transparent, as pure white always is; paint them 254,254,254 where white should show");
 }
 
+const char* KindName(PfImageKind kind) {
+    switch (kind) {
+    case PfImageKind::Png: return "PNG";
+    case PfImageKind::Jpeg: return "JPEG";
+    case PfImageKind::Bmp: return "BMP";
+    case PfImageKind::Tiff: return "TIFF";
+    case PfImageKind::Tga: return "TGA";
+    case PfImageKind::Unknown: break;
+    }
+    return "";
+}
+
+// The kind of picture a file name promises by its ending.
+PfImageKind KindOfEnding(std::string ending) {
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == ".png") return PfImageKind::Png;
+    if (ending == ".jpg" || ending == ".jpeg") return PfImageKind::Jpeg;
+    if (ending == ".bmp") return PfImageKind::Bmp;
+    if (ending == ".tif" || ending == ".tiff") return PfImageKind::Tiff;
+    if (ending == ".tga") return PfImageKind::Tga;
+    return PfImageKind::Unknown;
+}
+
+// Decoded, a picture takes 4 bytes a pixel; above this many pixels (64 MiB) the cost is
+// worth telling.
+constexpr int64_t ManyPixels = 16777216;
+
+// What a picture's header tells without decoding it: the format its bytes really are, and
+// the memory it takes once decoded. `perObject`: a frame, loaded for every object.
+void CheckImage(const std::string& path, bool perObject) {
+    const size_t dot = path.rfind('.');
+    const std::string ending = dot == std::string::npos ? std::string() : path.substr(dot);
+    const PfImageKind named = KindOfEnding(ending);
+    FILE* f = PfOpenRegularFile(PfResolvePath(path));
+    if (f == nullptr) return;
+    const PfImageHeader header = PfReadImageHeader(f, named == PfImageKind::Tga);
+    std::fclose(f);
+    if (header.kind == PfImageKind::Jpeg && named != PfImageKind::Jpeg && named != PfImageKind::Unknown) {
+        Add(path, 0, Severity::Warning,
+            std::string("the file is a JPEG image, though its name ends in ") + ending +
+                ": it loads, but JPEG's compression turns pure white into almost-white, which is drawn, so white "
+                "boxes and fringes show where the picture should be transparent; save it again as a real " +
+                KindName(named) + " image");
+    } else if (header.kind != PfImageKind::Unknown && named != PfImageKind::Unknown && header.kind != named) {
+        Add(path, 0, Severity::Note,
+            std::string("the file is a ") + KindName(header.kind) + " image, though its name ends in " + ending +
+                "; the engine reads it by its contents, so it loads, but save it again as a real " + KindName(named) +
+                " image so that other programs open it too");
+    }
+    // In floating point: a header may claim sides whose product no integer holds.
+    const double pixels = static_cast<double>(header.width) * static_cast<double>(header.height);
+    if (pixels > static_cast<double>(ManyPixels)) {
+        char mib[48];
+        std::snprintf(mib, sizeof mib, "%.2f", pixels * 4.0 / 1048576.0);
+        Add(path, 0, Severity::Warning,
+            "the picture is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                " pixels: decoded at 4 bytes a pixel it takes " + mib + " MiB of memory" +
+                (perObject ? " for every object of its type in a level" : "") +
+                " (this warning starts above 64 MiB, 16,777,216 pixels); make it smaller unless it must be this large");
+    }
+    // The scan decodes the whole picture: not one the engine refuses for its size.
+    if (header.width <= 16384 && header.height <= 16384) CheckWhiteAreas(path);
+}
+
 void CheckCatalogues() {
     std::set<std::string> types;
     for (int32_t t = 0; t <= TypeCount && static_cast<size_t>(t) < TypeNames.size(); ++t) {
@@ -318,7 +427,7 @@ void CheckCatalogues() {
         if (name.empty()) continue;
         types.insert(name);
         if (TypeSprites[static_cast<size_t>(t)] == 0) continue;
-        CheckWhiteAreas(GFX + name + GFXCODEC);
+        CheckImage(GFX + name + GFXCODEC, false);
         if (!IsFile(GFX + name + ".dll")) {
             Add(GFX + name + GFXCODEC, 0, Severity::Warning,
                 "type '" + name + "' has no descriptor " + name +
@@ -360,6 +469,124 @@ void CheckCatalogues() {
             Add(sound->second.path, sound->second.line + 1, Severity::Error,
                 "no sound '" + sound->second.value + "' (" + SOUNDPATH + sound->second.value + SOUNDCODEC +
                     ") was catalogued" + BlankHint(sound->second.value) + ", so the object is silent");
+        }
+    }
+}
+
+// A setting of one type's descriptor, or null.
+const Setting* TypeSetting(const std::map<std::string, Setting>& settings, const char* key) {
+    auto it = settings.find(key);
+    return it == settings.end() ? nullptr : &it->second;
+}
+
+// Every identity some type gives its objects.
+std::set<std::string> Identities() {
+    std::set<std::string> ids;
+    for (const auto& [type, settings] : g_TypeSettings) {
+        if (const Setting* id = TypeSetting(settings, "worldFTileIDString")) ids.insert(id->value);
+    }
+    return ids;
+}
+
+// Descriptor texts that must name something the engine knows.
+void CheckDescriptorTexts() {
+    const std::set<std::string> identities = Identities();
+    const std::vector<std::string> knownIdentities(identities.begin(), identities.end());
+    static const std::vector<std::string> Sides = {"LEFT", "RIGHT", "TOP", "DOWN", "FLOOR"};
+    static const std::vector<std::string> Fired = {"GREENFIREFLY", "WATERPIXEL"};
+    const auto advised = [](const std::string& name, const std::vector<std::string>& known) {
+        bool close = false;
+        const std::string advice = Advice(name, known, close);
+        return advice.empty() ? std::string() : "; " + advice;
+    };
+    for (const auto& [type, settings] : g_TypeSettings) {
+        if (const Setting* effect = TypeSetting(settings, "postEFFECT"); effect != nullptr && !effect->value.empty()) {
+            const BlendFactors f = ParsePostEffect(effect->value);
+            if (f.source < 1 || f.source > 13 || f.destination < 1 || f.destination > 13) {
+                Add(effect->path, effect->line + 1, Severity::Error,
+                    "postEFFECT '" + effect->value +
+                        "' is not two blend factors from 1 to 13 joined by a small x, so the engine draws the object "
+                        "with the blending of the object drawn before it; write for example 2x2 (adds light), or leave "
+                        "the key out for normal mixing");
+            }
+        }
+
+        const Setting* side = TypeSetting(settings, "worldFTileMirrorAt");
+        const Setting* mirror = TypeSetting(settings, "worldFTileIsMirror");
+        if (side != nullptr && !side->value.empty() &&
+            std::find(Sides.begin(), Sides.end(), side->value) == Sides.end()) {
+            Add(side->path, side->line + 1, Severity::Error,
+                "worldFTileMirrorAt '" + side->value +
+                    "' names no side the engine knows (LEFT, RIGHT, TOP, DOWN or FLOOR), so no mirror copy is drawn" +
+                    advised(side->value, Sides));
+        } else if (mirror != nullptr && ReadInteger(mirror->value) > 0 && (side == nullptr || side->value.empty())) {
+            Add(mirror->path, mirror->line + 1, Severity::Error,
+                "worldFTileIsMirror asks for a mirror copy, but no worldFTileMirrorAt names its side (LEFT, RIGHT, "
+                "TOP, DOWN or FLOOR), so none is drawn");
+        }
+
+        const Setting* follow = TypeSetting(settings, "worldFTileFollow");
+        const Setting* follows = TypeSetting(settings, "worldFTileFollowObject");
+        const bool following = follows != nullptr && ReadInteger(follows->value) != 0;
+        if (following && (follow == nullptr || follow->value.empty())) {
+            Add(follows->path, follows->line + 1, Severity::Error,
+                "the object follows, but no worldFTileFollow names the identity to follow, so it turns towards the "
+                "first live object without an identity; name the one to follow");
+        } else if (following && identities.count(follow->value) == 0) {
+            Add(follow->path, follow->line + 1, Severity::Error,
+                "worldFTileFollow '" + follow->value +
+                    "' is the identity of no type (no descriptor gives it as worldFTileIDString), so the object "
+                    "never turns to follow anything" +
+                    advised(follow->value, knownIdentities));
+        } else if (!following && follow != nullptr && !follow->value.empty()) {
+            Add(follow->path, follow->line + 1, Severity::Warning,
+                "worldFTileFollow is given, but worldFTileFollowObject is 0 or missing, so the object does not "
+                "follow; add worldFTileFollowObject 1");
+        }
+
+        const Setting* weapon = TypeSetting(settings, "useWeapon");
+        if (weapon != nullptr && !weapon->value.empty() &&
+            std::find(Fired.begin(), Fired.end(), weapon->value) == Fired.end()) {
+            Add(weapon->path, weapon->line + 1, Severity::Error,
+                "useWeapon '" + weapon->value +
+                    "': the engine places only GREENFIREFLY and WATERPIXEL objects when it fires, so this object fires "
+                    "nothing" +
+                    advised(weapon->value, Fired));
+        }
+    }
+}
+
+// Folders a world may do without: an error only when something looks for files there.
+void CheckOptionalFolders() {
+    bool animated = false, sounding = false;
+    for (const auto& [type, settings] : g_TypeSettings) {
+        const Setting* container = TypeSetting(settings, "animContainer");
+        animated = animated || (container != nullptr && !container->value.empty() && container->value != "NOPE");
+        const Setting* sound = TypeSetting(settings, "worldFTileSoundFile");
+        sounding = sounding || (sound != nullptr && !sound->value.empty());
+    }
+    sounding = sounding || !FILELOADMUSIC.empty();
+    CheckFolder("ANIMSYSTEM", animated ? Severity::Error : Severity::Warning,
+                animated ? "" : "; no type is animated, so nothing is looked for there");
+    CheckFolder("SOUNDPATH", sounding ? Severity::Error : Severity::Warning,
+                sounding ? ""
+                         : "; no type names a sound and there is no FILELOADMUSIC, so only level sounds are looked for "
+                           "there, and the levels run silently");
+}
+
+// The texts of the error boxes the engine fills from the system-text file.
+void CheckSystemTexts() {
+    if (!IsFile(SYSTEMTEXT)) return;
+    for (const char* key : {"#ERROR_OPEN_WORLD_SCREEN"}) {
+        auto it = g_Settings.find(key);
+        const std::string box = " the box the engine shows when it cannot open the screen is empty";
+        if (it == g_Settings.end()) {
+            Add(SYSTEMTEXT, 0, Severity::Warning,
+                std::string("there is no line ") + key + ", so" + box +
+                    "; add that line and below it the text to show");
+        } else if (Trimmed(it->second.value).empty()) {
+            Add(it->second.path, it->second.line + 1, Severity::Warning,
+                std::string(key) + " has an empty text, so" + box + "; write the text on this line");
         }
     }
 }
@@ -419,7 +646,7 @@ void CheckAnimations() {
                 const int32_t fw = (FramesOf(o).*d.widths)[n], fh = (FramesOf(o).*d.heights)[n];
                 if (fw == 0) continue;
                 const std::string frame = folder + std::to_string(n) + GFXCODEC;
-                CheckWhiteAreas(frame);
+                CheckImage(frame, true);
                 if (firstFrame.empty()) {
                     firstFrame = Shown(frame), firstW = fw, firstH = fh;
                 } else if (fw != firstW || fh != firstH) {
@@ -471,6 +698,27 @@ std::vector<int32_t> LevelNumbers() {
     return levels;
 }
 
+// Every level starts with its map start, first in layer 0, so that index 0 is an
+// object that never fires.
+void CheckMapStart(const std::string& path) {
+    const auto first = g_ObjectLines.begin();
+    for (const auto& [index, line] : g_ObjectLines) {
+        if (Objects[static_cast<size_t>(index)].worldFTileIDString != "MAPSTART") continue;
+        if (index == first->first) return;
+        Add(path, line, Severity::Warning,
+            "the map start is made as object " + std::to_string(index) + ", after '" +
+                Objects[static_cast<size_t>(first->first)].ObjectFile +
+                "' (objects are made layer by layer, 0 first); put it first in layer 0, so that index 0 is an "
+                "object that never fires");
+        return;
+    }
+    Add(path, first->second, Severity::Warning,
+        "the level has no map start: the engine takes the first object made, '" +
+            Objects[static_cast<size_t>(first->first)].ObjectFile +
+            "' (this record), as the origin instead. Put a record of a type whose identity is MAPSTART first in "
+            "layer 0, so that index 0 is an object that never fires");
+}
+
 void CheckLevel(int32_t level) {
     const std::string path = LevelFileName(level);
     g_ObjectLines.clear();
@@ -479,10 +727,15 @@ void CheckLevel(int32_t level) {
     TakeProblems();
     if (g_ObjectLines.empty()) return;
 
-    // Fired objects come from hidden objects of the same identity in the level. The
-    // screen shows the design size from the map start; an object wholly outside it is
-    // seen only by scrolling.
-    std::set<std::string> reported;
+    // Fired objects come from hidden objects of the same identity in the level, and a
+    // follower turns towards an object of the identity it names. The screen shows the
+    // design size from the map start; an object wholly outside it is seen only by
+    // scrolling.
+    std::set<std::string> identities;
+    for (const auto& [index, line] : g_ObjectLines)
+        identities.insert(Objects[static_cast<size_t>(index)].worldFTileIDString);
+    const std::set<std::string> typeIdentities = Identities();
+    std::set<std::string> reported, followers;
     bool player = false;
     int32_t outside = 0, firstOutside = 0;
     for (const auto& [index, line] : g_ObjectLines) {
@@ -493,18 +746,41 @@ void CheckLevel(int32_t level) {
             (x >= SOURCEWIDTH || y >= SOURCEHEIGHT || x + o.Width <= 0.0f || y + o.Height <= 0.0f)) {
             if (outside++ == 0) firstOutside = line;
         }
+        // A follow target no type has is told at the descriptor.
+        if (o.worldFTileFollowObject != 0 && !o.worldFTileFollow.empty() && identities.count(o.worldFTileFollow) == 0 &&
+            typeIdentities.count(o.worldFTileFollow) != 0 && followers.insert(o.ObjectFile).second) {
+            Add(path, line, Severity::Warning,
+                "'" + o.ObjectFile + "' follows '" + o.worldFTileFollow +
+                    "', but no object of this level has that identity, so it never turns to follow anything");
+        }
         if (o.useWeapon.empty() || reported.count(o.useWeapon)) continue;
         bool pool = false;
+        int32_t otherCase = 0;
+        std::string otherName;
         for (const auto& [k, unused] : g_ObjectLines) {
             const WorldObject& c = Objects[static_cast<size_t>(k)];
-            pool = pool || (c.worldFTileIDString == o.useWeapon && c.worldFTileHideOnStart == 1);
+            if (c.worldFTileHideOnStart != 1) continue;
+            pool = pool || c.worldFTileIDString == o.useWeapon;
+            if (c.worldFTileIDString != o.useWeapon && EqualNoCase(c.worldFTileIDString, o.useWeapon)) {
+                ++otherCase;
+                otherName = c.worldFTileIDString;
+            }
         }
         if (pool) continue;
         reported.insert(o.useWeapon);
+        if (otherCase > 0) {
+            Add(path, line, Severity::Error,
+                "'" + o.ObjectFile + "' fires '" + o.useWeapon + "', but this level's hidden objects are '" +
+                    otherName + "' (" + std::to_string(otherCase) + (otherCase == 1 ? " object" : " objects") +
+                    "), and identities are case-sensitive, so none is fired; write useWeapon and "
+                    "worldFTileIDString alike");
+            continue;
+        }
         Add(path, line, Severity::Error,
             "'" + o.ObjectFile + "' fires '" + o.useWeapon + "', but this level has no hidden '" + o.useWeapon +
                 "' objects to fire (the pool); add some whose type has worldFTileHideOnStart 1");
     }
+    CheckMapStart(path);
     const bool scrolls = USRSCROLL != 0 || (player && DYNAMICSCROLL != 0);
     if (!scrolls && outside > 0) {
         Add(path, firstOutside, Severity::Note,
@@ -586,6 +862,7 @@ void CheckWorld() {
     CheckCodecs();
     if (IsFile(SYSTEMTEXT)) ReadSystemTexts();
     TakeProblems();
+    CheckSystemTexts();
 
     // Scale factors of 1: sizes are reported in the design's pixels.
     ScreenWidth = SOURCEWIDTH > 0.0f ? SOURCEWIDTH : 640.0f;
@@ -594,7 +871,9 @@ void CheckWorld() {
     BuildSoundCatalogue();
     SizeWorldArrays();
     TakeProblems();
+    CheckOptionalFolders();
     CheckCatalogues();
+    CheckDescriptorTexts();
     CheckAnimations();
     TakeProblems();
     CheckLevels();

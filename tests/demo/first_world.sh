@@ -163,10 +163,11 @@ if dumps:
 
 with open(os.path.join(world, "CORE", "warnings.log"), encoding="latin-1") as f:
     warnings = f.read()
-# In load order: no level has its sound, and level 3 has no file.
+# In load order: no level has its sound, and level 3 has no file, of which a plain run
+# (as the guide says) writes nothing.
 found = re.findall(r"COULD NOT FIND (?:SOUND|LEVEL):\S+", warnings)
-want = ["COULD NOT FIND SOUND:#L1.ogg", "COULD NOT FIND SOUND:#L2.ogg", "COULD NOT FIND LEVEL:LEVELS/LVL3.dll",
-        "COULD NOT FIND SOUND:#L3.ogg", "COULD NOT FIND SOUND:#L2.ogg"]
+want = ["COULD NOT FIND SOUND:#L1.ogg", "COULD NOT FIND SOUND:#L2.ogg", "COULD NOT FIND SOUND:#L3.ogg",
+        "COULD NOT FIND SOUND:#L2.ogg"]
 if found != want:
     problems.append("warning log: %s, expected %s" % (found, want))
 if os.path.exists(os.path.join(world, "CORE", "errors.log")):

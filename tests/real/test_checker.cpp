@@ -1,5 +1,6 @@
 // tessara-check on small worlds with one fault each: the exact "path:line: severity:
-// message" line the author is shown, and the exit code. The demo world checks clean.
+// message" line the author is shown, and the exit code. The demo and tutorial worlds
+// check clean.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -35,8 +36,8 @@ CheckResult RunCheck(const std::string& folder, const std::string& options = "")
     return r;
 }
 
-// A small world that checks clean: a rock, a bug that chirps, is animated and fires
-// sparks, and a hidden spark to fire, in one level.
+// A small world that checks clean: the map start, a rock, a bug that chirps, is animated
+// and fires water drops, and a hidden drop to fire, in one level.
 Files CleanWorld() {
     Files f;
     f["CORE/ini.crc"] = CrLfLines({"SYSTEMTEXT",    "CORE\\texts.crc",
@@ -51,43 +52,53 @@ Files CleanWorld() {
                                    "SOURCEHEIGHT",  "40",
                                    "APPENTRY",      "1"});
     f["CORE/codecs.crc"] = CrLfLines({"GFXCODEC", "", ".bmp", "", "SOUNDCODEC", "", ".wav", ""});
-    f["CORE/texts.crc"] = CrLfLines({"#ERROR_INIT_INIT", "CANNOT START"});
+    f["CORE/texts.crc"] = CrLfLines({"#ERROR_INIT_INIT", "CANNOT START", "#ERROR_OPEN_WORLD_SCREEN", "NO SCREEN"});
+    f["GFX/MAPSTART.bmp"] = Bmp(1, 1, 255, 255, 255);
+    f["GFX/MAPSTART.dll"] = CrLfLines({"worldFTileIDString", "MAPSTART"});
     f["GFX/ROCK.bmp"] = Bmp(8, 8);
     f["GFX/ROCK.dll"] = CrLfLines({"worldFTileTransparency", "255", "worldFTileCollision", "1"});
     f["GFX/BUG.bmp"] = Bmp(8, 8, 20, 200, 20);
     f["GFX/BUG.dll"] = CrLfLines({"worldFTileTransparency", "255", "animContainer", "BUG", "worldFTileSoundFile",
-                                  "CHIRP", "useWeapon", "SPARK"});
+                                  "CHIRP", "useWeapon", "WATERPIXEL"});
     f["GFX/SPARK.bmp"] = Bmp(2, 2, 250, 250, 0);
-    f["GFX/SPARK.dll"] = CrLfLines({"worldFTileIDString", "SPARK", "worldFTileHideOnStart", "1"});
+    f["GFX/SPARK.dll"] = CrLfLines({"worldFTileIDString", "WATERPIXEL", "worldFTileHideOnStart", "1"});
     f["ANIM/BUG/DEFAULT/1.bmp"] = Bmp(8, 8, 20, 200, 20);
     f["ANIM/BUG/DEFAULT/2.bmp"] = Bmp(8, 8, 20, 160, 20);
     f["SOUND/CHIRP.wav"] = WavBytes({0, 1000, -1000, 0});
     f["LEVELS/LVL1.dll"] = CrLfLines({"0",
                                       "0",
                                       "TILE",
-                                      "ROCK",
-                                      "ROCK",
+                                      "MAPSTART",
+                                      "MAPSTART",
                                       "0",
                                       "0",
-                                      "8",
-                                      "8",
-                                      "0",  // line 10
+                                      "1",
+                                      "1",
+                                      "0",  // lines 3-10
                                       "TILE",
-                                      "BUG",
-                                      "BUG",
-                                      "16",
+                                      "ROCK",
+                                      "ROCK",
+                                      "0",
                                       "0",
                                       "8",
                                       "8",
                                       "0",  // lines 11-18
                                       "TILE",
+                                      "BUG",
+                                      "BUG",
+                                      "16",
+                                      "0",
+                                      "8",
+                                      "8",
+                                      "0",  // lines 19-26
+                                      "TILE",
                                       "SPARK",
                                       "SPARK",
                                       "0",
                                       "16",
                                       "2",
                                       "2",
-                                      "0",  // lines 19-26
+                                      "0",  // lines 27-34
                                       "ENGINETILEINFOEND"});
     return f;
 }
@@ -109,6 +120,15 @@ std::string WriteWorld(const TempDir& dir, const Files& files) {
 bool HasLine(const std::string& out, const std::string& line) {
     return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
 }
+
+// The bytes of a picture of one colour, saved in the format `ending` names.
+std::string ImageBytes(const std::string& ending, int w, int h, uint32_t argb) {
+    TempDir dir;
+    const std::string path = dir.path() + "picture" + ending;
+    return SaveSolidImage(path, w, h, argb) ? ReadWholeFile(path) : std::string();
+}
+
+const char* const ByteOrderMark = "\xEF\xBB\xBF";
 
 struct Fault {
     const char* what;
@@ -162,7 +182,91 @@ const Fault Faults[] = {
      "CORE/codecs.crc:3: error: 'SOUNDCODEC' is not read as a key here: each record of the codecs file is four lines "
      "(key, an empty line, the value, an empty line)",
      1},
+    {"byte-order mark before the first key", [](Files& f) { f["CORE/ini.crc"] = ByteOrderMark + f["CORE/ini.crc"]; },
+     "CORE/ini.crc:1: error: the file starts with a UTF-8 byte-order mark (the invisible bytes EF BB BF), which the "
+     "engine reads as part of the first line, so it does not know the key 'SYSTEMTEXT' and skips it and its value; "
+     "save the file as plain text without the mark",
+     1},
+    {"folders nothing needs are missing",
+     [](Files& f) {
+         Replace(f, "CORE/ini.crc", "SOUND\\\r\n", "SOUNDS\\\r\n");
+         Replace(f, "CORE/ini.crc", "ANIM\\\r\n", "ANIMS\\\r\n");
+         Replace(f, "GFX/BUG.dll", "animContainer\r\nBUG\r\nworldFTileSoundFile\r\nCHIRP\r\n", "");
+     },
+     "CORE/ini.crc:10: warning: SOUNDPATH names the folder 'SOUNDS\\', which does not exist; no type names a sound "
+     "and there is no FILELOADMUSIC, so only level sounds are looked for there, and the levels run silently",
+     0},
+    {"animation folder nothing needs is missing",
+     [](Files& f) {
+         Replace(f, "CORE/ini.crc", "ANIM\\\r\n", "ANIMS\\\r\n");
+         Replace(f, "GFX/BUG.dll", "animContainer\r\nBUG\r\n", "");
+     },
+     "CORE/ini.crc:12: warning: ANIMSYSTEM names the folder 'ANIMS\\', which does not exist; no type is animated, so "
+     "nothing is looked for there",
+     0},
+    {"system texts without the screen's error text",
+     [](Files& f) {
+         f["CORE/texts.crc"] = CrLfLines({"#ERROR_INIT_INIT", "CANNOT START"});
+     },
+     "CORE/texts.crc:1: warning: there is no line #ERROR_OPEN_WORLD_SCREEN, so the box the engine shows when it "
+     "cannot open the screen is empty; add that line and below it the text to show",
+     0},
     // Catalogues and descriptors.
+    {"JPEG saved under another ending",
+     [](Files& f) {
+         f["GFX/PHOTO.bmp"] = ImageBytes(".jpg", 8, 8, 0xFF808080u);
+         f["GFX/PHOTO.dll"] = CrLfLines({"worldFTileTransparency", "255"});
+     },
+     "GFX/PHOTO.bmp:1: warning: the file is a JPEG image, though its name ends in .bmp: it loads, but JPEG's "
+     "compression turns pure white into almost-white, which is drawn, so white boxes and fringes show where the "
+     "picture should be transparent; save it again as a real BMP image",
+     0},
+    {"picture that takes much memory",
+     [](Files& f) {
+         f["GFX/HUGE.bmp"] = ImageBytes(".png", 4097, 4096, 0xFF204060u);
+         f["GFX/HUGE.dll"] = CrLfLines({"worldFTileTransparency", "255"});
+     },
+     "GFX/HUGE.bmp:1: warning: the picture is 4097 x 4096 pixels: decoded at 4 bytes a pixel it takes 64.02 MiB of "
+     "memory (this warning starts above 64 MiB, 16,777,216 pixels); make it smaller unless it must be this large",
+     0},
+    {"byte-order mark before a descriptor's first key",
+     [](Files& f) { f["GFX/ROCK.dll"] = ByteOrderMark + f["GFX/ROCK.dll"]; },
+     "GFX/ROCK.dll:1: error: the file starts with a UTF-8 byte-order mark (the invisible bytes EF BB BF), which the "
+     "engine reads as part of the first line, so it does not know the key 'worldFTileTransparency' and skips it and "
+     "its value; save the file as plain text without the mark",
+     1},
+    {"blending the engine does not know",
+     [](Files& f) {
+         Append(f, "GFX/ROCK.dll", {"postEFFECT", "2X2"});
+     },
+     "GFX/ROCK.dll:6: error: postEFFECT '2X2' is not two blend factors from 1 to 13 joined by a small x, so the engine "
+     "draws the object with the blending of the object drawn before it; write for example 2x2 (adds light), or leave "
+     "the key out for normal mixing",
+     1},
+    {"mirror side the engine does not know",
+     [](Files& f) {
+         Append(f, "GFX/ROCK.dll", {"worldFTileIsMirror", "200", "worldFTileMirrorAt", "Left"});
+     },
+     "GFX/ROCK.dll:8: error: worldFTileMirrorAt 'Left' names no side the engine knows (LEFT, RIGHT, TOP, DOWN or "
+     "FLOOR), so no mirror copy is drawn; names are case-sensitive: write 'LEFT'",
+     1},
+    {"follows an identity no type has",
+     [](Files& f) {
+         f["GFX/FOOD.bmp"] = Bmp(4, 4);
+         f["GFX/FOOD.dll"] = CrLfLines({"worldFTileIDString", "FOOD", "worldFTileTransparency", "255"});
+         Append(f, "GFX/BUG.dll", {"worldFTileFollowObject", "1", "worldFTileFollow", "Food"});
+     },
+     "GFX/BUG.dll:12: error: worldFTileFollow 'Food' is the identity of no type (no descriptor gives it as "
+     "worldFTileIDString), so the object never turns to follow anything; names are case-sensitive: write 'FOOD'",
+     1},
+    {"fires what the engine never places",
+     [](Files& f) {
+         Replace(f, "GFX/BUG.dll", "WATERPIXEL", "SPARK");
+         Replace(f, "GFX/SPARK.dll", "WATERPIXEL", "SPARK");
+     },
+     "GFX/BUG.dll:8: error: useWeapon 'SPARK': the engine places only GREENFIREFLY and WATERPIXEL objects when it "
+     "fires, so this object fires nothing",
+     1},
     {"image that does not decode",
      [](Files& f) {
          f["GFX/BROKEN.bmp"] = "not a picture";
@@ -229,19 +333,20 @@ const Fault Faults[] = {
      "reads 'TILE'; every record is then read out of step. Add the lines 0 and 0 at the top",
      1},
     {"missing end line", [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "ENGINETILEINFOEND\r\n", ""); },
-     "LEVELS/LVL1.dll:26: warning: the file ends without the line ENGINETILEINFOEND; add it after the last record", 0},
+     "LEVELS/LVL1.dll:34: warning: the file ends without the line ENGINETILEINFOEND; add it after the last record", 0},
     {"record short of a line", [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "ROCK\r\nROCK\r\n", "ROCK\r\n"); },
-     "LEVELS/LVL1.dll:3: error: this record has 7 lines instead of 8 ('TILE' at line 10 should start a record), so "
-     "every record after it is read out of step",
+     "LEVELS/LVL1.dll:11: error: this record has 7 lines; a record has 8. The engine takes the next record's first "
+     "line ('TILE' at line 18) into it and reads every record after it one line out of step, taking their type names "
+     "from the wrong lines; add the missing line",
      1},
     {"number that is not one", [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "BUG\r\n16\r\n", "BUG\r\n1G\r\n"); },
-     "LEVELS/LVL1.dll:14: error: x: '1G' is not a number; the engine reads 1", 1},
+     "LEVELS/LVL1.dll:22: error: x: '1G' is not a number; the engine reads 1", 1},
     {"type name in the wrong case", [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "BUG\r\nBUG", "bug\r\nBUG"); },
-     "LEVELS/LVL1.dll:12: error: no type is named 'bug'; the record is skipped; names are case-sensitive: write 'BUG'",
+     "LEVELS/LVL1.dll:20: error: no type is named 'bug'; the record is skipped; names are case-sensitive: write 'BUG'",
      1},
     {"layer out of range",
      [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "0\r\nENGINETILEINFOEND", "9\r\nENGINETILEINFOEND"); },
-     "LEVELS/LVL1.dll:26: warning: layer 9 is outside 0 to 8, so the object is never created", 1},
+     "LEVELS/LVL1.dll:34: warning: layer 9 is outside 0 to 8, so the object is never created", 1},
     {"more objects than MAXOBJECTS",
      [](Files& f) { Replace(f, "CORE/ini.crc", "MAXOBJECTS\r\n10", "MAXOBJECTS\r\n1"); },
      "LEVELS/LVL1.dll:19: error: the level holds more objects than MAXOBJECTS + 1 (2); this one and all after it are "
@@ -253,13 +358,92 @@ const Fault Faults[] = {
      1},
     {"fired type without a pool",
      [](Files& f) { Replace(f, "GFX/SPARK.dll", "worldFTileHideOnStart\r\n1", "worldFTileHideOnStart\r\n0"); },
-     "LEVELS/LVL1.dll:11: error: 'BUG' fires 'SPARK', but this level has no hidden 'SPARK' objects to fire (the "
-     "pool); add some whose type has worldFTileHideOnStart 1",
+     "LEVELS/LVL1.dll:19: error: 'BUG' fires 'WATERPIXEL', but this level has no hidden 'WATERPIXEL' objects to fire "
+     "(the pool); add some whose type has worldFTileHideOnStart 1",
      1},
+    {"empty level file", [](Files& f) { f["LEVELS/LVL1.dll"] = ""; },
+     "LEVELS/LVL1.dll:1: error: the file is empty, so the level has no objects; write the two lines 0 and 0, then "
+     "eight lines for each object, then the line ENGINETILEINFOEND",
+     1},
+    {"last record short of a line", [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "SPARK\r\nSPARK\r\n", "SPARK\r\n"); },
+     "LEVELS/LVL1.dll:27: error: this record has 7 lines; a record has 8. The engine takes the end line "
+     "ENGINETILEINFOEND (line 34) into it, so it does not see the end there and reads on past it; add the missing line",
+     1},
+    {"record a line too long",
+     [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "ROCK\r\nROCK\r\n", "ROCK\r\nROCK\r\nROCK\r\n"); },
+     "LEVELS/LVL1.dll:11: error: this record has 9 lines; a record has 8. The engine reads its last line as the start "
+     "of the next record and every record after it one line out of step, taking their type names from the wrong "
+     "lines; remove the extra line",
+     1},
+    {"negative width",
+     [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "ROCK\r\n0\r\n0\r\n8\r\n", "ROCK\r\n0\r\n0\r\n-8\r\n"); },
+     "LEVELS/LVL1.dll:16: error: width -8 is below 0: the engine draws the picture mirrored, reaching left from x, but "
+     "the object's box is inside out, so moving objects walk into it; give x as the left edge and a width above 0",
+     1},
+    {"zero height",
+     [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "ROCK\r\n0\r\n0\r\n8\r\n8\r\n", "ROCK\r\n0\r\n0\r\n8\r\n0\r\n"); },
+     "LEVELS/LVL1.dll:17: warning: height 0: the engine draws nothing of the object (an animated one takes the size "
+     "of its frames once they change); give its height in design pixels",
+     0},
+    {"byte-order mark before a level's first line",
+     [](Files& f) { f["LEVELS/LVL1.dll"] = ByteOrderMark + f["LEVELS/LVL1.dll"]; },
+     "LEVELS/LVL1.dll:1: note: the file starts with a UTF-8 byte-order mark (the invisible bytes EF BB BF), which the "
+     "engine reads as part of the first line; the level loads as written all the same, since the map start replaces "
+     "that line's number, but save the file as plain text without the mark",
+     0},
+    {"level saved in Latin-1",
+     [](Files& f) {
+         Replace(f, "LEVELS/LVL1.dll", "ROCK\r\nROCK\r\n",
+                 "ROCK\r\nR\xD6"
+                 "CK\r\n");
+     },
+     "LEVELS/LVL1.dll:13: warning: the file is not UTF-8: it looks like Latin-1 (ISO 8859-1), in which this line's "
+     "byte D6 is '\u00D6'; the engine compares names byte for byte, and type names come from the pictures' file "
+     "names, which are UTF-8, so a name with such a letter matches no type. Save the file as UTF-8",
+     0},
+    {"type name in Latin-1",
+     [](Files& f) {
+         f["GFX/K\u00C4FER.bmp"] = Bmp(8, 8);
+         f["GFX/K\u00C4FER.dll"] = CrLfLines({"worldFTileTransparency", "255"});
+         Replace(f, "LEVELS/LVL1.dll", "ROCK\r\nROCK\r\n",
+                 "K\xC4"
+                 "FER\r\nROCK\r\n");
+     },
+     "LEVELS/LVL1.dll:12: error: no type is named 'K\\xC4FER'; the record is skipped; the file is not UTF-8: read as "
+     "Latin-1 (ISO 8859-1), this is 'K\u00C4FER'; save the file as UTF-8",
+     1},
+    {"fired identity in another case",
+     [](Files& f) { Replace(f, "GFX/BUG.dll", "useWeapon\r\nWATERPIXEL", "useWeapon\r\nWaterPixel"); },
+     "LEVELS/LVL1.dll:19: error: 'BUG' fires 'WaterPixel', but this level's hidden objects are 'WATERPIXEL' (1 "
+     "object), and identities are case-sensitive, so none is fired; write useWeapon and worldFTileIDString alike",
+     1},
+    {"follows an identity this level lacks",
+     [](Files& f) {
+         f["GFX/FOOD.bmp"] = Bmp(4, 4);
+         f["GFX/FOOD.dll"] = CrLfLines({"worldFTileIDString", "FOOD", "worldFTileTransparency", "255"});
+         Append(f, "GFX/BUG.dll", {"worldFTileFollowObject", "1", "worldFTileFollow", "FOOD"});
+     },
+     "LEVELS/LVL1.dll:19: warning: 'BUG' follows 'FOOD', but no object of this level has that identity, so it never "
+     "turns to follow anything",
+     0},
+    {"level without a map start",
+     [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "TILE\r\nMAPSTART\r\nMAPSTART\r\n0\r\n0\r\n1\r\n1\r\n0\r\n", ""); },
+     "LEVELS/LVL1.dll:3: warning: the level has no map start: the engine takes the first object made, 'ROCK' (this "
+     "record), as the origin instead. Put a record of a type whose identity is MAPSTART first in layer 0, so that "
+     "index 0 is an object that never fires",
+     0},
+    {"map start not made first",
+     [](Files& f) {
+         Replace(f, "LEVELS/LVL1.dll", "MAPSTART\r\n0\r\n0\r\n1\r\n1\r\n0\r\n",
+                 "MAPSTART\r\n0\r\n0\r\n1\r\n1\r\n1\r\n");
+     },
+     "LEVELS/LVL1.dll:3: warning: the map start is made as object 3, after 'ROCK' (objects are made layer by layer, 0 "
+     "first); put it first in layer 0, so that index 0 is an object that never fires",
+     0},
     // Notes.
     {"level larger than the screen, nothing scrolls",
      [](Files& f) { Replace(f, "LEVELS/LVL1.dll", "ROCK\r\nROCK\r\n0\r\n", "ROCK\r\nROCK\r\n100\r\n"); },
-     "LEVELS/LVL1.dll:3: note: the level is larger than the screen: this object lies outside it, and nothing scrolls "
+     "LEVELS/LVL1.dll:11: note: the level is larger than the screen: this object lies outside it, and nothing scrolls "
      "(no player object with DYNAMICSCROLL 1, and USRSCROLL 0), so they are never seen",
      0},
 };
@@ -272,9 +456,12 @@ TEST(Checker, TheCleanWorldsGiveNothing) {
 
     const char* source = std::getenv("TESSARA_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    r = RunCheck(std::string(source) + "/world");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.exitCode, 0);
+    for (const char* world : {"/world", "/examples/first-world"}) {
+        SCOPED_TRACE(world);
+        r = RunCheck(std::string(source) + world);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.exitCode, 0);
+    }
 }
 
 TEST(Checker, EachFaultIsShownAtItsLine) {
