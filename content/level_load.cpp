@@ -461,6 +461,47 @@ void ParseLevelFile(const std::string& path) {
     MarkGrid();
 }
 
+namespace {
+std::vector<ContentProblem> g_Structure;  // what LevelFileStructure's read met, written there only
+void KeepStructure(const ContentProblem& problem) {
+    if (problem.structural) g_Structure.push_back(problem);
+}
+}  // namespace
+
+std::vector<ContentProblem> LevelFileStructure(const std::string& path) {
+    FAULT_MARK();
+    g_Structure.clear();
+    const ContentCollector before = InstalledContentCollector();
+    ContentCollector listening;
+    listening.problem = KeepStructure;
+    InstallContentCollector(listening);
+    // One pass, as the first pass of ParseLevelFile reads the file, creating nothing.
+    if (const int32_t file = PfFileOpenRead(path); file != 0) {
+        LevelCheck check(path, true);
+        const std::string x = PfFileReadLine(file);
+        const std::string y = PfFileReadLine(file);
+        check.Header(x, y);
+        int32_t line = 3;
+        bool ended = false;
+        std::string lines[8];
+        while (true) {
+            lines[0] = PfFileReadLine(file);
+            if (lines[0] == EndLine) {
+                ended = true;
+                break;
+            }
+            for (int k = 1; k < 8; ++k) lines[k] = PfFileReadLine(file);
+            check.Record(line, lines, PfFileEof(file) != 0);
+            line += 8;
+            if (PfFileEof(file)) break;
+        }
+        check.End(line - 1, ended);
+        PfFileClose(file);
+    }
+    InstallContentCollector(before);
+    return g_Structure;
+}
+
 void LoadLevel() { LoadLevelFrom(LevelFileName(RequestedLevel)); }
 
 void LoadLevelFrom(const std::string& path) {

@@ -13,6 +13,8 @@ void InstallContentCollector(const ContentCollector& collector) { g_Collector = 
 
 bool ContentCollectorInstalled() { return g_Collector.problem != nullptr; }
 
+ContentCollector InstalledContentCollector() { return g_Collector; }
+
 void ReportContent(const std::string& path, int32_t line, Severity severity, const std::string& message) {
     ReportUnknownName(path, line, severity, message, NameKind::None, std::string());
 }

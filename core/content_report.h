@@ -36,6 +36,9 @@ struct ContentCollector {
 
 // Installs the collector (a default-made one removes it).
 void InstallContentCollector(const ContentCollector& collector);
+// The collector installed now, so that a reader can listen for a moment and then give the
+// reports back to it.
+ContentCollector InstalledContentCollector();
 // Readers skip the work of looking for problems when nobody listens.
 bool ContentCollectorInstalled();
 

@@ -172,6 +172,23 @@ void RereadCatalogues() {
     BuildSoundCatalogue();
 }
 
+bool SavedLevelReadsWhole() {
+    FAULT_MARK();
+    const std::string path = LevelFileName(CurrentLevel);
+    const std::vector<ContentProblem> shape = LevelFileStructure(path);
+    if (shape.empty()) return true;
+    StartProblemList(ProblemList::Level);
+    ContentProblem held;
+    held.path = path;
+    held.severity = Severity::Warning;
+    held.message =
+        "not loaded, as it does not read whole: the level shown is the file as last read whole. It "
+        "loads once the problems below are fixed (a file still being saved is waited for)";
+    CollectProblem(held);
+    for (const ContentProblem& p : shape) CollectProblem(p);
+    return false;
+}
+
 bool RunUntilHalt(void (*step)()) {
     FAULT_MARK();
     if (!g_Watching) {

@@ -21,6 +21,10 @@ WorldEdit TakeWorldEdits();
 // Lets the catalogue's images go, so that edited pictures are read from disk, and reads
 // the type and sound catalogues again.
 void RereadCatalogues();
+// Whether the saved file of the level shown reads whole, so that it may be loaded again.
+// When it does not (a record out of step, one short, no end line, no header: a file still
+// being written, most likely), its problems are listed and the level shown stays.
+bool SavedLevelReadsWhole();
 
 // Runs `step`. While watching, an error that would end the program ends only the step:
 // the world halts, its message is shown over the last picture, and false is returned.

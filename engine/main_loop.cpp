@@ -160,13 +160,15 @@ static void PassBody() {
     RunFrameNode();
     // An author's saved edits (--watch) are shown as a level step shows a level: the
     // world's files read again as far as the edit reaches, then the level loaded again.
-    const WorldEdit edit = TakeWorldEdits();
+    WorldEdit edit = TakeWorldEdits();
     if (edit == WorldEdit::Configuration) {
         if (CurrentLevel != NoLevelShown) g_LevelToShow = CurrentLevel;
         if (!RunUntilHalt(RestartWorld)) return;
     } else if (edit == WorldEdit::Content) {
         StartProblemList(ProblemList::World);
         RereadCatalogues();
+    } else if (edit == WorldEdit::Level && !SavedLevelReadsWhole()) {
+        edit = WorldEdit::None;  // the level shown stays until its file reads whole
     }
     if (CurrentLevel != RequestedLevel || edit != WorldEdit::None) {
         StartProblemList(ProblemList::Level);

@@ -438,6 +438,57 @@ TEST_F(ContentRun, WatchedWorldShowsErrorsOnScreenAndGoesOnOnceFixed) {
     EndProgramOverride = nullptr;
 }
 
+// Watched, a level file saved in two halves is loaded only once it reads whole: after the
+// first half the level shown stays and the file's problems are listed; the second half
+// loads it. A problem that is not of the file's shape (a name that matches nothing) loads
+// as the engine would, which the test above shows.
+TEST_F(ContentRun, WatchedLevelIsLoadedOnlyOnceItReadsWhole) {
+    WriteConfig(Codecs(".png", ".ogg"));
+    dir.write("GFX/GOOD.png", Png(dir, 10, 10, 0xDC, 0x1E, 0x1E));
+    dir.write("GFX/GOOD.dll", CrLfLines({"worldFTileTransparency", "255"}));
+    const std::string whole = CrLfLines({"0", "0",                                       //
+                                         "T", "GOOD", "-", "0", "0", "10", "10", "0",    //
+                                         "T", "GOOD", "-", "90", "40", "10", "10", "0",  //
+                                         "ENGINETILEINFOEND"});
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0",                                     //
+                                            "T", "GOOD", "-", "0", "0", "10", "10", "0",  //
+                                            "T", "GOOD", "-", "20", "40", "10", "10", "0", "ENGINETILEINFOEND"}));
+    Start();
+    ASSERT_TRUE(LiveReloadStart());
+    ASSERT_TRUE(MainLoopPass());
+    ASSERT_EQ(LastObjectIndex, 1);
+    const float before = Objects[1].MapX;
+
+    // The first half: the second record cut in the middle, no end line.
+    dir.write("LEVELS/LVL1.dll", whole.substr(0, whole.find("40\r\n")));
+    auto listed = [] {
+        for (const std::string& line : WatchMessageLines(1000))
+            if (line.find("does not read whole") != std::string::npos) return true;
+        return false;
+    };
+    bool held = false;
+    for (int pass = 0; pass < 500 && !held; ++pass) {
+        ASSERT_TRUE(MainLoopPass());
+        held = listed();
+        if (!held) SDL_Delay(10);
+    }
+    EXPECT_TRUE(held) << "the half-written file was not held back";
+    EXPECT_EQ(LastObjectIndex, 1);
+    EXPECT_EQ(Objects[1].MapX, before) << "the half-written file was loaded";
+
+    dir.write("LEVELS/LVL1.dll", whole);
+    bool loaded = false;
+    for (int pass = 0; pass < 500 && !loaded; ++pass) {
+        ASSERT_TRUE(MainLoopPass());
+        loaded = Objects[1].MapX != before;
+        if (!loaded) SDL_Delay(10);
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(listed());
+    EXPECT_EQ(LastObjectIndex, 1);
+    LiveReloadStop();
+}
+
 // Watched, a level file that comes back takes the missing-level banner away with it (a
 // plain run keeps the mark for good).
 TEST_F(ContentRun, WatchedLevelThatComesBackClearsTheMissingLevelMark) {
@@ -449,7 +500,8 @@ TEST_F(ContentRun, WatchedLevelThatComesBackClearsTheMissingLevelMark) {
     ASSERT_TRUE(MainLoopPass());
     ASSERT_EQ(CurrentLevel, 1);
     EXPECT_EQ(LevelFileMissing, 1);
-    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0", "T", "GOOD", "-", "20", "40", "10", "10", "0"}));
+    dir.write("LEVELS/LVL1.dll",
+              CrLfLines({"0", "0", "T", "GOOD", "-", "20", "40", "10", "10", "0", "ENGINETILEINFOEND"}));
     bool loaded = false;
     for (int pass = 0; pass < 500 && !loaded; ++pass) {
         ASSERT_TRUE(MainLoopPass());
