@@ -1,7 +1,8 @@
 // What the parts of the SDL backend share and nothing above the platform sees: the screen
-// (window, renderer and the back-buffer texture everything draws into), the hand-over
-// between the 3D-sprite part and the 2D part, which batches its own quads, and the map
-// between SDL's key names and the engine's scan codes.
+// (window and renderer, which draw into a back-buffer texture, or straight into the window
+// while the picture need not be kept), the hand-over between the graphics part and the 2D
+// part, which batches its own quads, and the map between SDL's key names and the engine's
+// scan codes.
 #pragma once
 #include <SDL.h>
 
@@ -18,8 +19,9 @@ int32_t PfSdlScreenHeight();
 // the back buffer. When it first draws it hands the screen two operations: drawing out
 // its batch, which every other operation on the back buffer runs first so the order of
 // drawing is kept, and letting go of its textures and font before the renderer goes
-// away. The 3D-sprite part runs them through PfSdlFlush2D and PfSdlRelease2D, so the
-// screen never calls up into the 2D part; until the 2D part has drawn, both do nothing.
+// away. The graphics part (screen, images, sprites) runs them through PfSdlFlush2D and
+// PfSdlRelease2D, so it never calls up into the 2D part; until the 2D part has drawn, both
+// do nothing.
 void PfSdlSet2DHandlers(void (*flush)(), void (*release)());
 void PfSdlFlush2D();
 void PfSdlRelease2D();
