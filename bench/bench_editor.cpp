@@ -34,7 +34,6 @@ void StartOnce() {
     PfSetDesktopOverride(1280, 800);
     StartUp();
     TakeConfiguredGrid();
-    if (!StartLevelView().empty()) std::abort();
 }
 
 void BM_EngineLoadLevel(benchmark::State& state) {

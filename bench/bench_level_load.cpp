@@ -188,7 +188,7 @@ void BM_ParseLevelOnly(benchmark::State& state) {
     World& world = TheWorld();
     for (auto _ : state) {
         LevelLoading = 0;
-        ParseLevelFile(LevelFileName(1));
+        BuildLevelFromFile(LevelFileName(1));
     }
     ReportMemory(state, world);
 }
@@ -217,7 +217,7 @@ void BM_LargeLevel(benchmark::State& state) {
         SizeWorldArrays();
         RequestedLevel = CurrentLevel = 2;
         LevelLoading = 0;
-        ParseLevelFile(LevelFileName(2));
+        BuildLevelFromFile(LevelFileName(2));
         loadMs = MillisecondsSince(start);
         loadBytes = ResidentBytes() - before;
 

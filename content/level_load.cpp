@@ -12,6 +12,7 @@
 #include "content_report.h"
 #include "errors.h"
 #include "grid.h"
+#include "level_records.h"
 #include "loading_screen.h"
 #include "numbers.h"
 #include "pf_files.h"
@@ -171,7 +172,7 @@ static bool CreateObject(int32_t n, const std::string lines[8]) {
 
 namespace {
 
-const char* const EndLine = "ENGINETILEINFOEND";
+const char* const EndLine = LevelEndLine;
 
 std::string Lines(int32_t n, const char* what) {
     return (n == 1 ? std::string("one ") + what : std::to_string(n) + " " + what + "s");
@@ -191,16 +192,14 @@ struct LevelCheck {
     int32_t previousLine = 0;            // where the record before this one starts
     std::vector<std::string> fileLines;  // the file's lines as the engine reads them, to look ahead
 
-    LevelCheck(const std::string& file, bool collecting) : path(file), listening(collecting) {
-        if (listening) LookAtBytes();
+    LevelCheck(const std::string& file, bool collecting, const std::string& bytes) : path(file), listening(collecting) {
+        if (listening) LookAtBytes(bytes);
     }
 
     bool On() const { return listening && first && !outOfStep; }
 
     // What only the bytes tell: an empty file, a byte-order mark, another encoding.
-    void LookAtBytes() {
-        std::string bytes;
-        if (!PfReadWholeFile(PfResolvePath(path), bytes)) return;
+    void LookAtBytes(const std::string& bytes) {
         if (bytes.find_first_not_of("\r\n") == std::string::npos) {
             ReportStructure(path, 1, Severity::Error,
                             std::string(bytes.empty() ? "the file is empty" : "the file holds only empty lines") +
@@ -210,18 +209,7 @@ struct LevelCheck {
             outOfStep = true;
             return;
         }
-        std::string current;
-        for (size_t k = 0; k < bytes.size(); ++k) {
-            const char c = bytes[k];
-            if (c != '\n' && c != '\r' && c != '\0') {
-                current += c;
-                continue;
-            }
-            if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') ++k;
-            fileLines.push_back(current);
-            current.clear();
-        }
-        if (!current.empty()) fileLines.push_back(current);
+        for (const LevelLine& line : CutLevelLines(bytes)) fileLines.push_back(line.text);
         byteOrderMark = StartsWithByteOrderMark(bytes);
         if (byteOrderMark) {
             ReportContent(path, 1, Severity::Note,
@@ -383,7 +371,12 @@ struct LevelCheck {
 
 }  // namespace
 
-void ParseLevelFile(const std::string& path) {
+namespace {
+
+// Reads a level into the object table: `bytes` are the file named `path`, or null when it
+// cannot be opened. The file is read in nine passes, one per layer, as the level is laid
+// out; its text is cut and grouped once for all of them.
+void ReadLevel(const std::string& path, const std::string* bytes) {
     FAULT_MARK();
     LastObjectIndex = 0;
     LastCollisionIndex = 0;
@@ -393,63 +386,57 @@ void ParseLevelFile(const std::string& path) {
     MatrixOffsetY = 0.0f;
     ClearEachFrame = 1;
 
-    // Objects beyond the table are never created: once it is full, reading stops.
-    const int32_t capacity = static_cast<int32_t>(Objects.size());
-    bool full = capacity == 0;
-
-    LevelCheck check(path, ContentCollectorInstalled());
-    for (int32_t pass = 0; pass <= 8 && !full; ++pass) {
-        FAULT_MARK();
-        int32_t file = PfFileOpenRead(path);
-        if (file == 0) {
-            // A plain run says nothing of the file itself; a world opened for its author
-            // (--watch, the editor, the checker: each listens for the readers' reports) is
-            // told which file it lacks.
-            if (pass == 0 && ContentCollectorInstalled()) WriteWarning("COULD NOT FIND LEVEL:" + path);
-            LevelFileMissing = 1;
-            continue;
-        }
-        const std::string x = PfFileReadLine(file);
-        const std::string y = PfFileReadLine(file);
-        MatrixOffsetX = static_cast<float>(ReadInteger(x));
-        MatrixOffsetY = static_cast<float>(ReadInteger(y));
-        check.Header(x, y);
-        int32_t line = 3;  // where the next record starts
-        bool ended = false;
-        std::string lines[8];
-        while (true) {
+    if (bytes == nullptr) {
+        // A plain run says nothing of the file itself; a world opened for its author
+        // (--watch, the editor, the checker: each listens for the readers' reports) is
+        // told which file it lacks.
+        if (ContentCollectorInstalled()) WriteWarning("COULD NOT FIND LEVEL:" + path);
+        LevelFileMissing = 1;
+    } else {
+        const LevelText text = ParseLevelText(*bytes);
+        const LevelGroups groups = GroupsOf(text);
+        const std::string x = text.header.size() > 0 ? text.header[0].text : std::string();
+        const std::string y = text.header.size() > 1 ? text.header[1].text : std::string();
+        // Objects beyond the table are never created: once it is full, reading stops.
+        const int32_t capacity = static_cast<int32_t>(Objects.size());
+        bool full = capacity == 0;
+        LevelCheck check(path, ContentCollectorInstalled(), *bytes);
+        for (int32_t pass = 0; pass <= 8 && !full; ++pass) {
             FAULT_MARK();
-            lines[0] = PfFileReadLine(file);
-            if (lines[0] == "ENGINETILEINFOEND") {
-                ended = true;
-                break;
-            }
-            for (int k = 1; k < 8; ++k) lines[k] = PfFileReadLine(file);
-            const bool record = check.Record(line, lines, PfFileEof(file) != 0);
-            if (ReadInteger(lines[7]) == pass) {
-                if (LastObjectIndex >= capacity) {
-                    ReportContent(path, line, Severity::Error,
-                                  "the level holds more objects than MAXOBJECTS + 1 (" + std::to_string(capacity) +
-                                      "); this one and all after it are not created. Raise MAXOBJECTS in CORE/ini.crc");
-                    full = true;
-                    break;
+            MatrixOffsetX = static_cast<float>(ReadInteger(x));
+            MatrixOffsetY = static_cast<float>(ReadInteger(y));
+            check.Header(x, y);
+            int32_t line = 3;  // where the next record starts
+            for (size_t g = 0; g < groups.fields.size(); ++g) {
+                FAULT_MARK();
+                const std::string* lines = groups.fields[g].data();
+                const bool atEnd = groups.lastAtEnd && g + 1 == groups.fields.size();
+                const bool record = check.Record(line, lines, atEnd);
+                if (ReadInteger(lines[7]) == pass) {
+                    if (LastObjectIndex >= capacity) {
+                        ReportContent(path, line, Severity::Error,
+                                      "the level holds more objects than MAXOBJECTS + 1 (" + std::to_string(capacity) +
+                                          "); this one and all after it are not created. Raise MAXOBJECTS in "
+                                          "CORE/ini.crc");
+                        full = true;
+                        break;
+                    }
+                    if (CreateObject(LastObjectIndex, lines)) {
+                        ReportObject(path, line, LastObjectIndex);
+                        ++LastObjectIndex;
+                    } else if (record && !check.outOfStep) {
+                        ReportUnknownName(path, line + 1, Severity::Error,
+                                          lines[1].empty()
+                                              ? "empty type name; the record is skipped"
+                                              : "no type is named '" + lines[1] + "'; the record is skipped",
+                                          NameKind::TypeName, lines[1]);
+                    }
                 }
-                if (CreateObject(LastObjectIndex, lines)) {
-                    ReportObject(path, line, LastObjectIndex);
-                    ++LastObjectIndex;
-                } else if (record && !check.outOfStep) {
-                    ReportUnknownName(path, line + 1, Severity::Error,
-                                      lines[1].empty() ? "empty type name; the record is skipped"
-                                                       : "no type is named '" + lines[1] + "'; the record is skipped",
-                                      NameKind::TypeName, lines[1]);
-                }
+                line += 8;
             }
-            line += 8;
-            if (PfFileEof(file)) break;
+            // Reading stopped at a full table is no file without its end.
+            check.End(line - 1, text.ended || full);
         }
-        // Reading stopped at a full table is no file without its end.
-        check.End(line - 1, ended || full);
-        PfFileClose(file);
     }
 
     CollisionCount = LastCollisionIndex;
@@ -461,50 +448,54 @@ void ParseLevelFile(const std::string& path) {
     MarkGrid();
 }
 
-namespace {
+// The bytes of a level file, or null when it cannot be opened.
+const std::string* LevelFileBytes(const std::string& path, std::string& bytes) {
+    return PfReadWholeFile(PfResolvePath(path), bytes) ? &bytes : nullptr;
+}
+
 std::vector<ContentProblem> g_Structure;  // what LevelFileStructure's read met, written there only
 void KeepStructure(const ContentProblem& problem) {
     if (problem.structural) g_Structure.push_back(problem);
 }
+
 }  // namespace
+
+void BuildLevelFromFile(const std::string& path) {
+    std::string bytes;
+    ReadLevel(path, LevelFileBytes(path, bytes));
+}
+
+void BuildLevelFromBytes(const std::string& name, const std::string& bytes) { ReadLevel(name, &bytes); }
 
 std::vector<ContentProblem> LevelFileStructure(const std::string& path) {
     FAULT_MARK();
     g_Structure.clear();
+    std::string bytes;
+    if (LevelFileBytes(path, bytes) == nullptr) return g_Structure;
     const ContentCollector before = InstalledContentCollector();
     ContentCollector listening;
     listening.problem = KeepStructure;
     InstallContentCollector(listening);
-    // One pass, as the first pass of ParseLevelFile reads the file, creating nothing.
-    if (const int32_t file = PfFileOpenRead(path); file != 0) {
-        LevelCheck check(path, true);
-        const std::string x = PfFileReadLine(file);
-        const std::string y = PfFileReadLine(file);
-        check.Header(x, y);
-        int32_t line = 3;
-        bool ended = false;
-        std::string lines[8];
-        while (true) {
-            lines[0] = PfFileReadLine(file);
-            if (lines[0] == EndLine) {
-                ended = true;
-                break;
-            }
-            for (int k = 1; k < 8; ++k) lines[k] = PfFileReadLine(file);
-            check.Record(line, lines, PfFileEof(file) != 0);
-            line += 8;
-            if (PfFileEof(file)) break;
-        }
-        check.End(line - 1, ended);
-        PfFileClose(file);
+    // The first pass of ReadLevel, creating nothing.
+    const LevelText text = ParseLevelText(bytes);
+    const LevelGroups groups = GroupsOf(text);
+    LevelCheck check(path, true, bytes);
+    check.Header(text.header.size() > 0 ? text.header[0].text : std::string(),
+                 text.header.size() > 1 ? text.header[1].text : std::string());
+    int32_t line = 3;
+    for (size_t g = 0; g < groups.fields.size(); ++g) {
+        check.Record(line, groups.fields[g].data(), groups.lastAtEnd && g + 1 == groups.fields.size());
+        line += 8;
     }
+    check.End(line - 1, text.ended);
     InstallContentCollector(before);
     return g_Structure;
 }
 
-void LoadLevel() { LoadLevelFrom(LevelFileName(RequestedLevel)); }
-
-void LoadLevelFrom(const std::string& path) {
+// The level load's steps around building the level: its sound, the loading music, the
+// frame delay. The objects come from `given` when the caller holds the level's bytes,
+// else from the file `path`.
+static void LoadLevelWith(const std::string& path, const std::string* given) {
     FAULT_MARK();
     CurrentLevel = RequestedLevel;
     LevelLoading = 1;
@@ -524,7 +515,11 @@ void LoadLevelFrom(const std::string& path) {
     LoadSoundId = PfSoundLoad(SOUNDPATH + FILELOADMUSIC + SOUNDCODEC);
     if (LoadSoundId != 0) PfSoundPlay(LoadSoundId, 1);
 
-    ParseLevelFile(path);
+    if (given != nullptr) {
+        BuildLevelFromBytes(path, *given);
+    } else {
+        BuildLevelFromFile(path);
+    }
 
     MultitaskDelay = MultitaskConfigured;
 
@@ -538,3 +533,7 @@ void LoadLevelFrom(const std::string& path) {
     }
     LevelLoading = 0;
 }
+
+void LoadLevel() { LoadLevelWith(LevelFileName(RequestedLevel), nullptr); }
+
+void LoadLevelFromBytes(const std::string& name, const std::string& bytes) { LoadLevelWith(name, &bytes); }

@@ -6,12 +6,20 @@
 
 #include "content_report.h"
 
+// Loads level RequestedLevel: its sound, the loading music and screen, its objects from
+// its file (BuildLevelFromFile), then its sound plays.
 void LoadLevel();
-// Loads level RequestedLevel as LoadLevel does, its objects read from `path`: the editor
-// plays a level as edited, before it is saved.
-void LoadLevelFrom(const std::string& path);
-void ParseLevelFile(const std::string& path);
-// Reads the level file once as ParseLevelFile reads it, creating nothing, and returns the
+// Loads level RequestedLevel as LoadLevel does, its objects read from `bytes` instead of
+// its file (`name` is what reports call it): the editor plays a level as edited, unsaved.
+void LoadLevelFromBytes(const std::string& name, const std::string& bytes);
+// Builds the level from a level file: the level's counters and offsets start afresh, its
+// objects are created layer by layer from the file's records, then the world is shifted to
+// the map start and the grid is laid out. A file that cannot be opened builds no object
+// and sets LevelFileMissing.
+void BuildLevelFromFile(const std::string& path);
+// The same, from the bytes of a level file, which `name` stands for in reports.
+void BuildLevelFromBytes(const std::string& name, const std::string& bytes);
+// Reads the level file once as BuildLevelFromFile reads it, creating nothing, and returns the
 // problems of its shape (no header, a record short or long, no end line, an empty file):
 // none when it reads whole or cannot be opened. The collector installed hears nothing.
 std::vector<ContentProblem> LevelFileStructure(const std::string& path);

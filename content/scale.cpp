@@ -48,15 +48,21 @@ void ComputeScaleFactors() {
     }
 }
 
+MapRect PlaceOnMap(float x, float y, float width, float height) {
+    return {static_cast<float>(CeilToInt32(x * ScaleX)), static_cast<float>(CeilToInt32(y * ScaleY)),
+            static_cast<float>(CeilToInt32(width * ScaleX)), static_cast<float>(CeilToInt32(height * ScaleY))};
+}
+
 void ScaleObject(int32_t object) {
     FAULT_MARK();
     ComputeScaleFactors();
     if (!ObjectInTable(object)) return;
     WorldObject& o = Objects[static_cast<size_t>(object)];
-    o.MapX = static_cast<float>(CeilToInt32(o.MapX * ScaleX));
-    o.MapY = static_cast<float>(CeilToInt32(o.MapY * ScaleY));
-    o.Width = static_cast<float>(CeilToInt32(o.Width * ScaleX));
-    o.Height = static_cast<float>(CeilToInt32(o.Height * ScaleY));
+    const MapRect placed = PlaceOnMap(o.MapX, o.MapY, o.Width, o.Height);
+    o.MapX = placed.x;
+    o.MapY = placed.y;
+    o.Width = placed.width;
+    o.Height = placed.height;
     if (ScaleY != 0.0f) o.worldFTileVELO = o.worldFTileVELO * (ScaleX / ScaleY);
     o.VeloX = o.VeloX * ScaleX;
     o.VeloY = o.VeloY * ScaleY;

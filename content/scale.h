@@ -3,6 +3,13 @@
 #include <cstdint>
 
 void ScaleObject(int32_t object);
+
+// Where the level load puts a record's rectangle on the map, before the map-start shift:
+// its corner and size scaled from the design size and rounded up.
+struct MapRect {
+    float x, y, width, height;
+};
+MapRect PlaceOnMap(float x, float y, float width, float height);
 // Computes ScaleX, ScaleY, BottomBarHeight and the aspect values from the screen size
 // and the design size (the first steps of ScaleObject).
 void ComputeScaleFactors();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "level_text.h"
+#include "level_edits.h"
 
 struct EditStep {
     std::string bytes;        // the level on the other side of the change

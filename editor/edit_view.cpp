@@ -19,7 +19,6 @@ namespace {
 
 // Everything below is written here only.
 struct LevelView {
-    std::string tempPath;  // the edited level as the engine reads it
     std::string levelPath;
     float gridWidth = 32.0f, gridHeight = 32.0f;
     float scrollX = 0.0f, scrollY = 0.0f;  // how far the author scrolled, screen pixels
@@ -43,18 +42,12 @@ void NoteObject(const std::string&, int32_t line, int32_t index) {
 
 void NoteProblem(const ContentProblem& problem) {
     if (problem.severity == Severity::Note || g_View.problems.size() >= 200) return;
-    ContentProblem p = problem;
-    // The author knows the level by its own name, not by the file the engine read it from.
-    if (p.path == g_View.tempPath) p.path = g_View.levelPath;
-    g_View.problems.push_back(p);
+    g_View.problems.push_back(problem);
 }
 
-// The engine reads the level from the temporary file, with the editor listening to what
-// it made of each record.
-std::string WriteForEngine(const LevelText& level, const std::string& levelPath) {
-    if (g_View.tempPath.empty()) return "there is no temporary file to show the level from";
-    std::string why = PfReplaceFile(g_View.tempPath, LevelTextBytes(level), "");
-    if (!why.empty()) return why;
+// Before the engine reads the edited level, with the editor listening to what it made of
+// each record.
+void PrepareForEngine(const LevelText& level, const std::string& levelPath) {
     g_View.levelPath = levelPath;
     g_View.objectOfRecord.assign(level.records.size(), -1);
     g_View.recordOfObject.clear();
@@ -65,7 +58,6 @@ std::string WriteForEngine(const LevelText& level, const std::string& levelPath)
     AreaWidth = g_View.gridWidth;
     AreaHeight = g_View.gridHeight;
     SnapshotSlot = 0;
-    return "";
 }
 
 // The editor listens to the level reader while it reads, and only then, also when an
@@ -92,15 +84,7 @@ bool Overview() { return OverviewMode == 1; }
 
 }  // namespace
 
-std::string StartLevelView() {
-    g_View.tempPath = PfMakeTempFile("-edit.dll");
-    return g_View.tempPath.empty() ? "no temporary file can be made to show the level from" : "";
-}
-
-void StopLevelView() {
-    PfRemoveFile(g_View.tempPath);
-    g_View = LevelView{};
-}
+void StopLevelView() { g_View = LevelView{}; }
 
 void TakeConfiguredGrid() {
     g_View.gridWidth = AreaWidth > 0.0f ? AreaWidth : 32.0f;
@@ -109,33 +93,30 @@ void TakeConfiguredGrid() {
 
 float GridStep() { return g_View.gridWidth; }
 
-// The edited level read by one of the engine's level readers, with the editor listening.
-static std::string LoadEdited(const LevelText& level, const std::string& levelPath,
-                              void (*load)(const std::string& path)) {
-    std::string why = WriteForEngine(level, levelPath);
-    if (!why.empty()) return why;
+// The edited level read by one of the engine's level readers, from its bytes, with the
+// editor listening.
+static void LoadEdited(const LevelText& level, const std::string& levelPath,
+                       void (*load)(const std::string& name, const std::string& bytes)) {
+    PrepareForEngine(level, levelPath);
     {
         const Listening listening;
-        load(g_View.tempPath);
+        load(levelPath, LevelTextBytes(level));
     }
     AfterLoad();
-    return "";
 }
 
-std::string ShowLevel(const LevelText& level, const std::string& levelPath) {
+void ShowLevel(const LevelText& level, const std::string& levelPath) {
     FAULT_MARK();
-    std::string why = LoadEdited(level, levelPath, ParseLevelFile);
-    if (!why.empty()) return why;
+    LoadEdited(level, levelPath, BuildLevelFromBytes);
     MatrixOffsetX = g_View.shiftX + g_View.scrollX;
     MatrixOffsetY = g_View.shiftY + g_View.scrollY;
     // The new sprites have their full size; the overview wants them small.
     if (Overview()) EnterOverview();
-    return "";
 }
 
-std::string PlayLevel(const LevelText& level, const std::string& levelPath) {
+void PlayLevel(const LevelText& level, const std::string& levelPath) {
     FAULT_MARK();
-    return LoadEdited(level, levelPath, LoadLevelFrom);
+    LoadEdited(level, levelPath, LoadLevelFromBytes);
 }
 
 const std::vector<ContentProblem>& LevelProblems() { return g_View.problems; }
@@ -172,10 +153,11 @@ DesignPoint ScreenToDesign(int32_t x, int32_t y) {
 
 ScreenRect DesignRectOnScreen(float x, float y, float width, float height) {
     // As the loader places and sizes an object, then as the view draws it.
-    const float mapX = static_cast<float>(CeilToInt32(x * ScaleX)) - g_View.shiftX;
-    const float mapY = static_cast<float>(CeilToInt32(y * ScaleY)) - g_View.shiftY;
-    const float w = static_cast<float>(CeilToInt32(width * ScaleX));
-    const float h = static_cast<float>(CeilToInt32(height * ScaleY));
+    const MapRect placed = PlaceOnMap(x, y, width, height);
+    const float mapX = placed.x - g_View.shiftX;
+    const float mapY = placed.y - g_View.shiftY;
+    const float w = placed.width;
+    const float h = placed.height;
     if (Overview())
         return {RoundToInt32(mapX * OverviewZoomX), RoundToInt32(mapY * OverviewZoomY), CeilToInt32(w * OverviewZoomX),
                 CeilToInt32(h * OverviewZoomY)};
@@ -222,9 +204,10 @@ void MoveShownObject(size_t record, float x, float y) {
     const int32_t index = g_View.objectOfRecord[record];
     if (!LiveObjectIndex(index)) return;
     WorldObject& o = Objects[static_cast<size_t>(index)];
-    // As the loader places it: scaled and rounded up, less the map start.
-    o.MapX = static_cast<float>(CeilToInt32(x * ScaleX)) - g_View.shiftX;
-    o.MapY = static_cast<float>(CeilToInt32(y * ScaleY)) - g_View.shiftY;
+    // As the loader places it, less the map start.
+    const MapRect placed = PlaceOnMap(x, y, 0.0f, 0.0f);
+    o.MapX = placed.x - g_View.shiftX;
+    o.MapY = placed.y - g_View.shiftY;
 }
 
 void DrawLevelFrame() {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content_report.h"
-#include "level_text.h"
+#include "level_edits.h"
 
 struct DesignPoint {
     float x, y;
@@ -17,21 +17,19 @@ struct ScreenRect {
     int32_t x, y, width, height;
 };
 
-// Makes the temporary file the engine reads the edited level from; "" or why not.
-std::string StartLevelView();
-// Removes the temporary file.
+// Forgets the view.
 void StopLevelView();
 // The grid snapped to and each load's start as the engine's first: what the configuration
 // gave, taken once the world is read.
 void TakeConfiguredGrid();
 float GridStep();
 
-// Loads the level into the engine's tables, as the engine would load the file, and shows
-// it where the author scrolled to. "" or why not.
-std::string ShowLevel(const LevelText& level, const std::string& levelPath);
+// Builds the level in the engine's tables from the edited text's bytes, as the engine
+// builds it from the file, and shows it where the author scrolled to.
+void ShowLevel(const LevelText& level, const std::string& levelPath);
 // Plays the level: loaded as the engine loads a level (its sound, its loading screen) from
 // the edited text.
-std::string PlayLevel(const LevelText& level, const std::string& levelPath);
+void PlayLevel(const LevelText& level, const std::string& levelPath);
 // What the level reader found wrong in the last load, with the level file's name and lines.
 const std::vector<ContentProblem>& LevelProblems();
 

@@ -11,9 +11,9 @@
 #include "errors.h"
 #include "frame.h"
 #include "input.h"
+#include "level_edits.h"
 #include "level_file.h"
 #include "level_load.h"
-#include "level_text.h"
 #include "main_loop.h"
 #include "numbers.h"
 #include "pf_draw2d.h"
@@ -111,7 +111,10 @@ void Show() {
     // gone or another.
     g_Session.drag = Drag::None;
     g_Session.dirty = LevelTextBytes(g_Session.text) != g_Session.savedBytes;
-    Guarded([] { return ShowLevel(g_Session.text, g_Session.levelPath); });
+    Guarded([] {
+        ShowLevel(g_Session.text, g_Session.levelPath);
+        return std::string();
+    });
     if (g_Session.selected >= static_cast<int32_t>(g_Session.text.records.size())) g_Session.selected = -1;
     // A folded problem list comes back once the problems are others: the author folded
     // away what was known then.
@@ -269,7 +272,10 @@ void StartPlay() {
     g_Session.drag = Drag::None;
     RequestedLevel = g_Session.level;
     Paused = 0;
-    if (!Guarded([] { return PlayLevel(g_Session.text, g_Session.levelPath); })) {
+    if (!Guarded([] {
+            PlayLevel(g_Session.text, g_Session.levelPath);
+            return std::string();
+        })) {
         Paused = 1;
         Show();
         return;
@@ -656,7 +662,6 @@ void EditorStart(bool levelGiven, int32_t level) {
     }
     RequestedLevel = g_Session.level;
     CurrentLevel = g_Session.level;
-    if (!Guarded(StartLevelView)) return;
     Show();
 }
 

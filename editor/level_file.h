@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "level_text.h"
+#include "level_edits.h"
 
 // Reads the level the engine knows by `levelPath` (e.g. LEVELS\LVL3.dll: relative to the
 // working folder, "\" separators, any case). False when there is no such file to read;

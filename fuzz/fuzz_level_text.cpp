@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "level_text.h"
+#include "level_edits.h"
 #include "numbers.h"
 
 namespace {

@@ -250,17 +250,6 @@ std::string PfReplaceFile(const std::string& path, const std::string& bytes, con
     return failure.empty() ? std::string() : cannot + failure;
 }
 
-std::string PfMakeTempFile(const std::string& suffix) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/tessara-XXXXXX" + suffix;
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
-    if (fd < 0) return std::string();
-    close(fd);
-    return buffer.data();
-}
-
 void PfRemoveFile(const std::string& path) {
     if (!path.empty()) unlink(path.c_str());
 }

@@ -24,9 +24,6 @@ bool PfReadWholeFile(const std::string& path, std::string& bytes);
 // Returns "" on success, else a short reason naming the file; the file is then as it was.
 // Only a stop in the middle can leave the new file behind, as "." + name + ".XXXXXX".
 std::string PfReplaceFile(const std::string& path, const std::string& bytes, const std::string& backup);
-// A new empty file of this process's own in the system's temporary folder, its name
-// ending in `suffix`; "" when none can be made.
-std::string PfMakeTempFile(const std::string& suffix);
 void PfRemoveFile(const std::string& path);
 // Handles are int32, 0 on failure.
 int32_t PfFileOpenRead(const std::string& path);

@@ -723,7 +723,7 @@ void CheckLevel(int32_t level) {
     const std::string path = LevelFileName(level);
     g_ObjectLines.clear();
     LevelLoading = 0;
-    ParseLevelFile(path);
+    BuildLevelFromFile(path);
     TakeProblems();
     if (g_ObjectLines.empty()) return;
 

@@ -52,7 +52,7 @@ struct LevelReport : ContentWorld {
         collector.problem = Hear;
         InstallContentCollector(listening ? collector : ContentCollector{});
         g_Heard.clear();
-        ParseLevelFile(LevelFileName(1));
+        BuildLevelFromFile(LevelFileName(1));
         InstallContentCollector(ContentCollector{});
         std::vector<std::pair<std::string, float>> made;
         for (int32_t i = 0; i <= LastObjectIndex; ++i) {

@@ -18,12 +18,13 @@
 
 #include "catalogue.h"
 #include "content_report.h"
+#include "level_edits.h"
 #include "level_file.h"
 #include "level_load.h"
-#include "level_text.h"
 #include "numbers.h"
 #include "pf_files.h"
 #include "pf_testhooks.h"
+#include "scale.h"
 #include "test_content_fixtures.h"
 #include "test_support.h"
 
@@ -31,53 +32,98 @@ namespace {
 
 const std::string Nul(1, '\0');
 
-// A level file read by the engine's own line reader, grouped as ParseLevelFile groups it.
-struct EngineGroup {
-    std::vector<std::string> lines;
-    bool begunAtEnd;  // read wholly past the end of the file
-};
-struct EngineRead {
-    std::vector<EngineGroup> groups;
-    bool ended = false;
+// The level files of these tests are read by the engine in a world of three types, A, B
+// and C, each its own identity.
+struct EditedLevel : ContentWorld {
+    void SetUp() override {
+        ContentWorld::SetUp();
+        for (const char* name : {"A", "B", "C"}) Type(name, {"worldFTileIDString", name});
+        BuildTypeCatalogue();
+    }
 };
 
-EngineRead ReadAsEngine(const std::string& path) {
-    EngineRead read;
-    const int32_t file = PfFileOpenRead(path);
-    EXPECT_NE(file, 0) << path;
-    if (file == 0) return read;
-    PfFileReadLine(file);
-    PfFileReadLine(file);
-    while (true) {
-        EngineGroup group{std::vector<std::string>(8), PfFileEof(file) != 0};
-        group.lines[0] = PfFileReadLine(file);
-        if (group.lines[0] == "ENGINETILEINFOEND") {
-            read.ended = true;
-            break;
-        }
-        for (size_t k = 1; k < 8; ++k) group.lines[k] = PfFileReadLine(file);
-        read.groups.push_back(group);
-        if (PfFileEof(file)) break;
-    }
-    PfFileClose(file);
-    return read;
+struct Made {
+    std::string type;
+    float x, y, width, height;
+    bool operator==(const Made&) const = default;
+};
+void PrintTo(const Made& m, std::ostream* os) {
+    *os << m.type << " " << m.x << "," << m.y << " " << m.width << "x" << m.height;
 }
 
-// The model holds the engine's groups in order, field by field, leaving out only a group
-// the engine reads wholly past the end of the file.
-void ExpectGroupedAsEngine(const LevelText& level, const std::string& bytes, const TempDir& dir) {
-    EngineRead engine = ReadAsEngine(dir.write("level.dll", bytes));
-    if (!engine.groups.empty() && engine.groups.back().begunAtEnd) {
-        EXPECT_EQ(engine.groups.back().lines, std::vector<std::string>(8));
-        engine.groups.pop_back();
+std::vector<std::pair<int32_t, int32_t>> g_Made;  // (line, index) of the objects the last load reported
+void NoteMade(const std::string&, int32_t line, int32_t index) { g_Made.emplace_back(line, index); }
+
+// The engine's own reader on the bytes: the objects it made, in index order, where the
+// file put them, and the line each was reported at.
+std::vector<Made> EngineObjects(const std::string& bytes, std::vector<int32_t>* lines = nullptr) {
+    g_Made.clear();
+    ContentCollector collector;
+    collector.object = NoteMade;
+    InstallContentCollector(collector);
+    BuildLevelFromBytes("level.dll", bytes);
+    InstallContentCollector(ContentCollector{});
+    std::vector<Made> made;
+    for (const auto& [line, i] : g_Made) {
+        const WorldObject& o = Objects[static_cast<size_t>(i)];
+        made.push_back({o.ObjectFile, o.MapX + MatrixOffsetX, o.MapY + MatrixOffsetY, o.Width, o.Height});
+        if (lines) lines->push_back(line);
     }
-    EXPECT_EQ(level.ended, engine.ended);
-    ASSERT_EQ(level.records.size(), engine.groups.size());
-    for (size_t i = 0; i < engine.groups.size(); ++i) {
-        EXPECT_FALSE(engine.groups[i].begunAtEnd) << "group " << i;
-        for (size_t k = 0; k < 8; ++k)
-            EXPECT_EQ(FieldText(level.records[i], static_cast<RecordField>(k)), engine.groups[i].lines[k])
-                << "group " << i << " line " << k;
+    return made;
+}
+
+// A record's eight fields as the editor's text holds them.
+using Group = std::vector<std::string>;
+std::vector<Group> GroupsIn(const LevelText& level) {
+    std::vector<Group> groups;
+    for (const LevelRecord& record : level.records) {
+        Group g;
+        for (size_t k = 0; k < 8; ++k) g.push_back(FieldText(record, static_cast<RecordField>(k)));
+        groups.push_back(g);
+    }
+    return groups;
+}
+
+// Where the engine places a record on the map, before the map-start shift.
+Made Placed(const std::string& type, float x, float y, float width, float height) {
+    const MapRect r = PlaceOnMap(x, y, width, height);
+    return {type, r.x, r.y, r.width, r.height};
+}
+
+// The objects groups make by the level file's rules: layer by layer, in file order, a
+// group whose type is a type, placed as the engine places it.
+std::vector<Made> ObjectsOf(const std::vector<Group>& groups) {
+    std::vector<Made> made;
+    for (int32_t layer = 0; layer <= 8; ++layer)
+        for (const Group& g : groups) {
+            const std::string& type = g[1];
+            if (ReadInteger(g[7]) != layer || (type != "A" && type != "B" && type != "C")) continue;
+            made.push_back(Placed(type, ReadDecimal(g[3]), ReadDecimal(g[4]), ReadDecimal(g[5]), ReadDecimal(g[6])));
+        }
+    return made;
+}
+
+// The editor's text against the engine: the platform's line reader, which every other
+// text file is read with, cuts the bytes into the same lines; and the engine's own level
+// reader makes the objects the editor's records describe, each reported at the first line
+// of its record.
+void ExpectGroupedAsEngine(const LevelText& level, const std::string& bytes, const TempDir& dir) {
+    std::vector<std::string> cut, platform;
+    for (const LevelLine& line : CutLevelLines(bytes)) cut.push_back(line.text);
+    const int32_t file = PfFileOpenRead(dir.write("level.dll", bytes));
+    ASSERT_NE(file, 0);
+    while (!PfFileEof(file)) platform.push_back(PfFileReadLine(file));
+    PfFileClose(file);
+    EXPECT_EQ(cut, platform) << "the level reader and the platform's line reader cut lines alike";
+
+    std::vector<int32_t> lines;
+    const std::vector<Made> made = EngineObjects(bytes, &lines);
+    EXPECT_EQ(made, ObjectsOf(GroupsIn(level)));
+    for (size_t i = 0; i < made.size() && i < lines.size(); ++i) {
+        const size_t record = static_cast<size_t>((lines[i] - 3) / 8);
+        EXPECT_EQ((lines[i] - 3) % 8, 0) << "object " << i << " reported at line " << lines[i];
+        ASSERT_LT(record, level.records.size());
+        EXPECT_EQ(FieldText(level.records[record], FieldType), made[i].type);
     }
 }
 
@@ -92,13 +138,12 @@ std::string Record(const std::string& type, const std::string& x, const std::str
     return Lines({marker, type, type, x, "0", "16", "16", "1"}, end);
 }
 
-TEST(LevelText, DemoLevelsRoundTripAndGroupAsTheEngine) {
+TEST_F(EditedLevel, DemoLevelsRoundTripAndGroupAsTheEngine) {
     const char* source = std::getenv("TESSARA_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string folder = std::string(source) + "/world/LEVELS/";
     const std::vector<std::string> names = PfListFolder(folder, "*.dll");
     ASSERT_GE(names.size(), 3u);
-    TempDir dir;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::string bytes;
@@ -111,7 +156,7 @@ TEST(LevelText, DemoLevelsRoundTripAndGroupAsTheEngine) {
     }
 }
 
-TEST(LevelText, OddFilesRoundTripAndGroupAsTheEngine) {
+TEST_F(EditedLevel, OddFilesRoundTripAndGroupAsTheEngine) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -155,7 +200,6 @@ TEST(LevelText, OddFilesRoundTripAndGroupAsTheEngine) {
          }(),
          1, false, "\n"},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LevelText level = ParseLevelText(c.bytes);
@@ -168,10 +212,9 @@ TEST(LevelText, OddFilesRoundTripAndGroupAsTheEngine) {
 }
 
 // Files made of the pieces that matter to the reader, in any order.
-TEST(LevelText, RandomFilesRoundTripAndGroupAsTheEngine) {
+TEST_F(EditedLevel, RandomFilesRoundTripAndGroupAsTheEngine) {
     const std::string pieces[] = {"\r\n", "\n", "\r", Nul, "ENGINETILEINFOEND", "ENGINETILEINFOEND\r\n", "7", "TILE"};
     std::mt19937 random(20240611);
-    TempDir dir;
     for (int n = 0; n < 400; ++n) {
         std::string bytes;
         const int count = static_cast<int>(random() % 40);
@@ -200,8 +243,7 @@ TEST(LevelText, FieldChangeKeepsTheLineEnd) {
     EXPECT_EQ(LevelTextBytes(level), "0\n0\r\nM\nB\rA\n15.5\n2\n3\n4\n3\r\nENGINETILEINFOEND");
 }
 
-TEST(LevelText, FieldChangeFillsARecordCutShort) {
-    TempDir dir;
+TEST_F(EditedLevel, FieldChangeFillsARecordCutShort) {
     LevelText level = ParseLevelText("0\n0\nM\nA\nA\n1\n2\n3\n4\n0\nM\nB");
     EXPECT_EQ(FieldText(level.records[1], FieldLayer), "");
     EXPECT_EQ(SetFieldText(level, 1, FieldLayer, "3"), "");
@@ -211,7 +253,7 @@ TEST(LevelText, FieldChangeFillsARecordCutShort) {
     ExpectGroupedAsEngine(ParseLevelText(bytes), bytes, dir);
 }
 
-TEST(LevelText, AddedRecordIsReadByTheEngineWhereItBelongs) {
+TEST_F(EditedLevel, AddedRecordIsReadByTheEngineWhereItBelongs) {
     struct Case {
         const char* name;
         std::string before;
@@ -246,20 +288,21 @@ TEST(LevelText, AddedRecordIsReadByTheEngineWhereItBelongs) {
         {"a record cut short to its marker after a lone CR", "0\n0\n" + a + "OBJ\r",
          "0\n0\n" + a + "OBJ\r\n\n\n0\n0\n0\n0\n0\n" + added("OBJ", "\n"), 2},
     };
-    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LevelText level = ParseLevelText(c.before);
         EXPECT_EQ(AddLevelRecord(level, "B", 12.5f, -240.0f, 16.0f, 16.0f, 2), c.index);
         const std::string bytes = LevelTextBytes(level);
         EXPECT_EQ(bytes, c.after);
-        const EngineRead engine = ReadAsEngine(dir.write("added.dll", bytes));
-        ASSERT_GT(engine.groups.size(), c.index);
-        EXPECT_EQ(engine.groups[c.index].lines[1], "B");
-        EXPECT_EQ(ReadDecimal(engine.groups[c.index].lines[3]), 12.5f);
-        EXPECT_EQ(ReadDecimal(engine.groups[c.index].lines[4]), -240.0f);
-        EXPECT_EQ(ReadInteger(engine.groups[c.index].lines[7]), 2);
-        ExpectGroupedAsEngine(ParseLevelText(bytes), bytes, dir);
+        // The engine makes the new record's object where the record says.
+        const LevelText read = ParseLevelText(bytes);
+        ASSERT_GT(read.records.size(), c.index);
+        EXPECT_EQ(FieldText(read.records[c.index], FieldType), "B");
+        EXPECT_EQ(ReadInteger(FieldText(read.records[c.index], FieldLayer)), 2);
+        bool seen = false;
+        for (const Made& m : EngineObjects(bytes)) seen = seen || m == Placed("B", 12.5f, -240.0f, 16.0f, 16.0f);
+        EXPECT_TRUE(seen) << "the engine did not make the added object";
+        ExpectGroupedAsEngine(read, bytes, dir);
     }
 }
 
@@ -303,57 +346,6 @@ TEST(LevelText, ARecordShortBeforeTheEndLineGetsItsLineAndTheEndLineStays) {
 // changes nothing, or the engine reads the saved file as the edit meant (the objects the
 // engine made before, with the one change) and every line the edit did not change stays
 // byte for byte, the end line and the lines of other records above all.
-struct EditedLevel : ContentWorld {
-    void SetUp() override {
-        ContentWorld::SetUp();
-        for (const char* name : {"A", "B", "C"}) Type(name, {"worldFTileIDString", name});
-        BuildTypeCatalogue();
-    }
-};
-
-struct Made {
-    std::string type;
-    float x, y, width, height;
-    bool operator==(const Made&) const = default;
-};
-void PrintTo(const Made& m, std::ostream* os) {
-    *os << m.type << " " << m.x << "," << m.y << " " << m.width << "x" << m.height;
-}
-
-std::vector<int32_t> g_Made;  // the objects the last load reported, in index order
-void NoteMade(const std::string&, int32_t, int32_t index) { g_Made.push_back(index); }
-
-// The engine's own reader on the bytes: the objects it made, in index order, where the
-// file put them.
-std::vector<Made> EngineObjects(const std::string& bytes, TempDir& dir) {
-    dir.write("LEVELS/LVL1.dll", bytes);
-    g_Made.clear();
-    ContentCollector collector;
-    collector.object = NoteMade;
-    InstallContentCollector(collector);
-    ParseLevelFile(LevelFileName(1));
-    InstallContentCollector(ContentCollector{});
-    std::vector<Made> made;
-    for (const int32_t i : g_Made) {
-        const WorldObject& o = Objects[static_cast<size_t>(i)];
-        made.push_back({o.ObjectFile, o.MapX + MatrixOffsetX, o.MapY + MatrixOffsetY, o.Width, o.Height});
-    }
-    return made;
-}
-
-// The objects groups make by the level file's rules: layer by layer, in file order, a
-// group whose type is a type. The whole numbers of the table's files keep their values.
-std::vector<Made> ObjectsOf(const std::vector<EngineGroup>& groups) {
-    std::vector<Made> made;
-    for (int32_t layer = 0; layer <= 8; ++layer)
-        for (const EngineGroup& g : groups) {
-            const std::string& type = g.lines[1];
-            if (ReadInteger(g.lines[7]) != layer || (type != "A" && type != "B" && type != "C")) continue;
-            made.push_back({type, ReadDecimal(g.lines[3]), ReadDecimal(g.lines[4]), ReadDecimal(g.lines[5]),
-                            ReadDecimal(g.lines[6])});
-        }
-    return made;
-}
 
 struct FileLine {
     std::string text, end;
@@ -373,9 +365,9 @@ std::vector<FileLine> FileLines(const std::string& bytes) {
 
 // The lines of a group that are the record's own: those before the end line or a line
 // that starts the next record (the table's files all use the marker TILE).
-size_t OwnLines(const EngineGroup& g) {
+size_t OwnLines(const Group& g) {
     for (size_t k = 1; k < 8; ++k)
-        if (g.lines[k] == "ENGINETILEINFOEND" || g.lines[k] == "TILE") return k;
+        if (g[k] == "ENGINETILEINFOEND" || g[k] == "TILE") return k;
     return 8;
 }
 
@@ -459,8 +451,7 @@ TEST_F(EditedLevel, EveryEditOfAMalformedFileIsRefusedOrReadByTheEngineAsMeant) 
         SCOPED_TRACE(c.name);
         const LevelText level = ParseLevelText(c.bytes);
         ExpectGroupedAsEngine(level, c.bytes, dir);
-        const std::vector<EngineGroup> groups = ReadAsEngine(dir.write("LEVELS/LVL1.dll", c.bytes)).groups;
-        ASSERT_EQ(EngineObjects(c.bytes, dir), ObjectsOf(groups)) << "the rules as the engine applies them";
+        const std::vector<Group> groups = GroupsIn(level);
 
         // Each edit: its name, the record it touches (or none), its lines of the record
         // that it may change, what it does to the text, and what it means to the groups.
@@ -468,7 +459,7 @@ TEST_F(EditedLevel, EveryEditOfAMalformedFileIsRefusedOrReadByTheEngineAsMeant) 
             std::string name;
             std::vector<size_t> fields;  // empty: the record's own lines (a removal)
             std::function<std::string(LevelText&, size_t)> apply;
-            std::function<void(std::vector<EngineGroup>&, size_t)> meant;
+            std::function<void(std::vector<Group>&, size_t)> meant;
         };
         const Edit edits[] = {
             {"move",
@@ -477,18 +468,18 @@ TEST_F(EditedLevel, EveryEditOfAMalformedFileIsRefusedOrReadByTheEngineAsMeant) 
                  const std::string why = SetFieldText(l, r, FieldX, "40");
                  return why.empty() ? SetFieldText(l, r, FieldY, "50") : why;
              },
-             [](std::vector<EngineGroup>& g, size_t r) {
-                 g[r].lines[3] = "40";
-                 g[r].lines[4] = "50";
+             [](std::vector<Group>& g, size_t r) {
+                 g[r][3] = "40";
+                 g[r][4] = "50";
              }},
             {"layer",
              {FieldLayer},
              [](LevelText& l, size_t r) { return SetFieldText(l, r, FieldLayer, "4"); },
-             [](std::vector<EngineGroup>& g, size_t r) { g[r].lines[7] = "4"; }},
+             [](std::vector<Group>& g, size_t r) { g[r][7] = "4"; }},
             {"remove",
              {},
              [](LevelText& l, size_t r) { return RemoveLevelRecord(l, r); },
-             [](std::vector<EngineGroup>& g, size_t r) { g.erase(g.begin() + static_cast<std::ptrdiff_t>(r)); }},
+             [](std::vector<Group>& g, size_t r) { g.erase(g.begin() + static_cast<std::ptrdiff_t>(r)); }},
         };
         for (size_t r = 0; r < level.records.size(); ++r) {
             const bool refused = std::find(c.refused.begin(), c.refused.end(), r) != c.refused.end();
@@ -506,9 +497,9 @@ TEST_F(EditedLevel, EveryEditOfAMalformedFileIsRefusedOrReadByTheEngineAsMeant) 
                     continue;
                 }
                 ASSERT_EQ(why, "");
-                std::vector<EngineGroup> meant = groups;
+                std::vector<Group> meant = groups;
                 edit.meant(meant, r);
-                EXPECT_EQ(EngineObjects(bytes, dir), ObjectsOf(meant));
+                EXPECT_EQ(EngineObjects(bytes), ObjectsOf(meant));
                 std::vector<size_t> changed;
                 const size_t own = OwnLines(groups[r]);
                 for (size_t k = 0; k < own; ++k)
@@ -523,9 +514,9 @@ TEST_F(EditedLevel, EveryEditOfAMalformedFileIsRefusedOrReadByTheEngineAsMeant) 
         LevelText added = level;
         AddLevelRecord(added, "B", 7.0f, 9.0f, 16.0f, 16.0f, 2);
         const std::string bytes = LevelTextBytes(added);
-        std::vector<EngineGroup> meant = groups;
-        meant.push_back({{"TILE", "B", "B", "7", "9", "16", "16", "2"}, false});
-        EXPECT_EQ(EngineObjects(bytes, dir), ObjectsOf(meant));
+        std::vector<Group> meant = groups;
+        meant.push_back({"TILE", "B", "B", "7", "9", "16", "16", "2"});
+        EXPECT_EQ(EngineObjects(bytes), ObjectsOf(meant));
         ExpectLinesKept(c.bytes, bytes, {});
     }
 }

@@ -12,7 +12,7 @@
 #include "editor.h"
 #include "headless.h"
 #include "level_load.h"
-#include "level_text.h"
+#include "level_edits.h"
 #include "main_loop.h"
 #include "numbers.h"
 #include "pf_graphics.h"

@@ -1,8 +1,6 @@
-// A level file as the editor holds it. The lines are cut and grouped exactly as
-// PfFileReadLine and ParseLevelFile cut and group them, so that record i here is the
-// group the engine reads as its i-th, and every byte is kept so that an unchanged level
-// saves to the same file.
-#include "level_text.h"
+// Changes to a level file's text: fields set, records added and removed, each keeping every
+// line it does not change byte for byte and never writing into another record's lines.
+#include "level_edits.h"
 
 #include <cfloat>
 #include <charconv>
@@ -13,30 +11,8 @@
 
 namespace {
 
-const char* const EndMarker = "ENGINETILEINFOEND";
-constexpr size_t RecordLines = 8;
-
-// The line at `pos`, cut as PfFileReadLine cuts it: at CR LF, LF, a lone CR or NUL, or
-// at the end of the bytes. Moves `pos` past the line and its end.
-LevelLine ReadLine(const std::string& bytes, size_t& pos) {
-    LevelLine line;
-    const size_t start = pos;
-    while (pos < bytes.size()) {
-        const char c = bytes[pos];
-        if (c == '\n' || c == '\0') {
-            line.end.assign(1, c);
-            break;
-        }
-        if (c == '\r') {
-            line.end = (pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? "\r\n" : "\r";
-            break;
-        }
-        ++pos;
-    }
-    line.text = bytes.substr(start, pos - start);
-    pos += line.end.size();
-    return line;
-}
+const char* const EndMarker = LevelEndLine;
+constexpr size_t RecordLines = LevelRecordLines;
 
 // Text as one line: anything that would end the line early would shift every record
 // after it, so it is left out.
@@ -155,51 +131,6 @@ const char* const FieldNames[] = {"marker", "type", "note", "x", "y", "width", "
 
 }  // namespace
 
-LevelText ParseLevelText(const std::string& bytes) {
-    LevelText level;
-    // New lines take the file's own end. A NUL ends a line for the engine but is no line
-    // end anyone writes on purpose, so it is passed over.
-    for (size_t pos = 0; pos < bytes.size();) {
-        const LevelLine line = ReadLine(bytes, pos);
-        if (!line.end.empty() && line.end[0] != '\0') {
-            level.newline = line.end;
-            break;
-        }
-    }
-
-    size_t pos = 0;
-    while (level.header.size() < 2 && pos < bytes.size()) level.header.push_back(ReadLine(bytes, pos));
-    // The engine reads one more group whenever the file is not at its end after a group,
-    // and always at least one: a group begun at the end of the file is only empty lines
-    // read past it. Such a group has no bytes and creates nothing, so it is no record
-    // here; a group with at least one line in the file is one, however short.
-    while (pos < bytes.size()) {
-        LevelLine marker = ReadLine(bytes, pos);
-        if (marker.text == EndMarker) {
-            level.ended = true;
-            level.endLine = std::move(marker);
-            level.rest = bytes.substr(pos);
-            break;
-        }
-        LevelRecord record;
-        record.lines.push_back(std::move(marker));
-        while (record.lines.size() < RecordLines && pos < bytes.size()) record.lines.push_back(ReadLine(bytes, pos));
-        level.records.push_back(std::move(record));
-    }
-    return level;
-}
-
-std::string LevelTextBytes(const LevelText& level) {
-    std::string bytes;
-    auto put = [&bytes](const LevelLine& line) { bytes += line.text + line.end; };
-    for (const LevelLine& line : level.header) put(line);
-    for (const LevelRecord& record : level.records)
-        for (const LevelLine& line : record.lines) put(line);
-    if (level.ended) put(level.endLine);
-    bytes += level.rest;
-    return bytes;
-}
-
 LevelText EmptyLevelText() {
     LevelText level;
     level.header = {LevelLine{"0", "\r\n"}, LevelLine{"0", "\r\n"}};
@@ -207,11 +138,6 @@ LevelText EmptyLevelText() {
     level.endLine = LevelLine{EndMarker, "\r\n"};
     level.newline = "\r\n";
     return level;
-}
-
-std::string FieldText(const LevelRecord& record, RecordField field) {
-    const size_t k = static_cast<size_t>(field);
-    return k < record.lines.size() ? record.lines[k].text : std::string();
 }
 
 std::string RecordEditRefusal(const LevelText& level, size_t record) {
