@@ -38,9 +38,9 @@ void StartOnce() {
 
 void BM_EngineLoadLevel(benchmark::State& state) {
     StartOnce();
-    RequestedLevel = static_cast<int32_t>(state.range(0));
+    World.RequestedLevel = static_cast<int32_t>(state.range(0));
     for (auto _ : state) LoadLevel();
-    state.counters["objects"] = LastObjectIndex + 1;
+    state.counters["objects"] = Level.LastObjectIndex + 1;
 }
 
 void BM_EditorShowLevel(benchmark::State& state) {
@@ -49,7 +49,7 @@ void BM_EditorShowLevel(benchmark::State& state) {
     LevelText text;
     if (!ReadLevelText(LevelFileName(level), text)) std::abort();
     for (auto _ : state) ShowLevel(text, LevelFileName(level));
-    state.counters["objects"] = LastObjectIndex + 1;
+    state.counters["objects"] = Level.LastObjectIndex + 1;
 }
 
 BENCHMARK(BM_EngineLoadLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);

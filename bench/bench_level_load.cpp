@@ -67,16 +67,16 @@ void WritePng(const std::string& path, int w, int h, uint8_t shade) {
     });
 }
 
-struct World {
+struct LargeWorld {
     std::unique_ptr<TempDir> dir;
     long peakBeforeLoadsKb = 0;
     long rssBeforeLoadsKb = 0;
 };
 
-World g_World;
+LargeWorld g_World;
 
-World& TheWorld() {
-    World& world = g_World;
+LargeWorld& TheWorld() {
+    LargeWorld& world = g_World;
     if (world.dir) return world;
     world.dir = std::make_unique<TempDir>();
     const TempDir& d = *world.dir;
@@ -157,18 +157,18 @@ World& TheWorld() {
     return world;
 }
 
-void ReportMemory(benchmark::State& state, const World& world) {
-    state.counters["objects"] = static_cast<double>(LastObjectIndex + 1);
+void ReportMemory(benchmark::State& state, const LargeWorld& world) {
+    state.counters["objects"] = static_cast<double>(Level.LastObjectIndex + 1);
     state.counters["peak_added_MB"] = static_cast<double>(StatusKb("VmHWM") - world.peakBeforeLoadsKb) / 1024.0;
     state.counters["rss_added_MB"] = static_cast<double>(StatusKb("VmRSS") - world.rssBeforeLoadsKb) / 1024.0;
 }
 
 // Level 1 loaded anew in every iteration, as the main loop loads a level.
 void LoadLevelOne(benchmark::State& state) {
-    World& world = TheWorld();
+    LargeWorld& world = TheWorld();
     for (auto _ : state) {
-        RequestedLevel = 1;
-        CurrentLevel = -1000;
+        World.RequestedLevel = 1;
+        World.CurrentLevel = -1000;
         LoadLevel();
     }
     ReportMemory(state, world);
@@ -185,9 +185,9 @@ void BM_LoadLevel(benchmark::State& state) { LoadLevelOne(state); }
 // The same objects without the loading-screen frames: reading, binding, frames,
 // sounds, snapshots and the grid.
 void BM_ParseLevelOnly(benchmark::State& state) {
-    World& world = TheWorld();
+    LargeWorld& world = TheWorld();
     for (auto _ : state) {
-        LevelLoading = 0;
+        World.LevelLoading = 0;
         BuildLevelFromFile(LevelFileName(1));
     }
     ReportMemory(state, world);
@@ -209,14 +209,14 @@ void BM_LargeLevel(benchmark::State& state) {
     double loadMs = 0, frameMs = 0;
     long loadBytes = 0;
     for (auto _ : state) {
-        std::vector<WorldObject>().swap(Objects);
-        std::vector<ObjectSnapshot>().swap(Snapshots);
-        std::vector<int32_t>().swap(CollisionList);
+        std::vector<WorldObject>().swap(World.Objects);
+        std::vector<ObjectSnapshot>().swap(World.Snapshots);
+        std::vector<int32_t>().swap(World.CollisionList);
         const long before = ResidentBytes();
         const auto start = std::chrono::steady_clock::now();
         SizeWorldArrays();
-        RequestedLevel = CurrentLevel = 2;
-        LevelLoading = 0;
+        World.RequestedLevel = World.CurrentLevel = 2;
+        World.LevelLoading = 0;
         BuildLevelFromFile(LevelFileName(2));
         loadMs = MillisecondsSince(start);
         loadBytes = ResidentBytes() - before;
@@ -227,24 +227,24 @@ void BM_LargeLevel(benchmark::State& state) {
         // engine reaches within its first frames and the loading screen long before: empty
         // pictures bring the process there, whatever ran before, and one world frame
         // lays out the collision grids; neither is timed.
-        FlipSync = 0;
+        Program.FlipSync = 0;
         for (int empty = 0; empty < 60; ++empty) {
             PfClear(0, 0, 0);
             PfFlip(0);
         }
-        MultitaskDelay = 0;
+        World.MultitaskDelay = 0;
         RunFrameNode();
         const auto framesStart = std::chrono::steady_clock::now();
         for (int f = 0; f < Frames; ++f) {
-            MultitaskDelay = 0;
+            World.MultitaskDelay = 0;
             RunFrameNode();
         }
         frameMs = MillisecondsSince(framesStart) / Frames;
     }
-    const double objects = static_cast<double>(LastObjectIndex + 1);
+    const double objects = static_cast<double>(Level.LastObjectIndex + 1);
     int32_t shown = 0, moving = 0, animated = 0;
-    for (int32_t i = 0; i <= LastObjectIndex; ++i) {
-        const WorldObject& o = Objects[static_cast<size_t>(i)];
+    for (int32_t i = 0; i <= Level.LastObjectIndex; ++i) {
+        const WorldObject& o = World.Objects[static_cast<size_t>(i)];
         shown += o.IsInScreen == 1;
         moving += o.worldFTileVELO != 0.0f;
         animated += o.FramesSlot != 0;

@@ -27,33 +27,34 @@ constexpr int kScreenH = 768;
 constexpr int32_t kObjects = 2000;
 
 void MakeState(float area, bool moving) {
-    SetStartValues();
-    ScreenWidth = kScreenW;
-    ScreenHeight = kScreenH;
-    FlipSync = 0;
-    MultitaskDelay = 0;
-    LastTypeIndex = 2;  // no no-data banner
-    Paused = 1;         // the overlay alone, no simulation
-    MATRIXSIZE = 256;
-    AreaWidth = area;
-    AreaHeight = area;
-    AreaX = 3;
-    AreaY = 5;
-    ANIMSYSTEM = "ANIM\\";
-    SOUNDPATH = "SOUND\\";
+    StartRun();
+    StartWorld();
+    Program.ScreenWidth = kScreenW;
+    Program.ScreenHeight = kScreenH;
+    Program.FlipSync = 0;
+    World.MultitaskDelay = 0;
+    World.LastTypeIndex = 2;  // no no-data banner
+    View.Paused = 1;          // the overlay alone, no simulation
+    World.MATRIXSIZE = 256;
+    World.AreaWidth = area;
+    World.AreaHeight = area;
+    View.AreaX = 3;
+    View.AreaY = 5;
+    World.ANIMSYSTEM = "ANIM\\";
+    World.SOUNDPATH = "SOUND\\";
     for (int i = 0; i < GridCells; ++i) {
         for (int j = 0; j < GridCells; ++j) {
-            GridCell& c = Grid[static_cast<size_t>(i)][static_cast<size_t>(j)];
+            GridCell& c = World.Grid[static_cast<size_t>(i)][static_cast<size_t>(j)];
             c.CellX = static_cast<float>(i) * area;
             c.CellY = static_cast<float>(j) * area;
             c.Occupant = static_cast<int8_t>((i * 7 + j * 3) % 11 == 0);
         }
     }
-    Objects.assign(kObjects, WorldObject{});
-    LastObjectIndex = kObjects - 1;
+    World.Objects.assign(kObjects, WorldObject{});
+    Level.LastObjectIndex = kObjects - 1;
     PfRandomSeed(1);
     for (int32_t i = 0; i < kObjects; ++i) {
-        WorldObject& o = Objects[static_cast<size_t>(i)];
+        WorldObject& o = World.Objects[static_cast<size_t>(i)];
         o.MapX = static_cast<float>(PfRandom(kScreenW - 1));
         o.MapY = static_cast<float>(PfRandom(kScreenH - 1));
         o.worldFTileVELO = moving ? 1.5f : 0.0f;
@@ -76,7 +77,7 @@ void BM_OverlayFrame(benchmark::State& state) {
         return;
     }
     MakeState(static_cast<float>(state.range(1)), state.range(2) != 0);
-    AppMode = static_cast<int32_t>(state.range(0));
+    View.AppMode = static_cast<int32_t>(state.range(0));
     for (int warm = 0; warm < 3; ++warm) RunFrameNode();
     for (auto _ : state) RunFrameNode();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

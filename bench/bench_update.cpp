@@ -26,18 +26,19 @@ struct Start {
 // LIGHTBLUE creatures, 16 x 16, heading diagonally or along one axis at 0.5 to 2 pixels
 // per frame; every one of them is listed and runs the collision pass.
 std::vector<Start> BuildMovers(int32_t count) {
-    SetStartValues();
-    Objects.assign(static_cast<size_t>(count), WorldObject{});
-    Snapshots.assign(static_cast<size_t>(count), ObjectSnapshot{});
-    CollisionList.assign(static_cast<size_t>(count), 0);
-    ScreenWidth = ScreenHeight = WorldSize;
+    StartRun();
+    StartWorld();
+    World.Objects.assign(static_cast<size_t>(count), WorldObject{});
+    World.Snapshots.assign(static_cast<size_t>(count), ObjectSnapshot{});
+    World.CollisionList.assign(static_cast<size_t>(count), 0);
+    Program.ScreenWidth = Program.ScreenHeight = WorldSize;
     std::mt19937 rng(42);
     std::uniform_real_distribution<float> position(0.0f, WorldSize - 16.0f);
     std::uniform_real_distribution<float> speed(0.5f, 2.0f);
     std::uniform_int_distribution<int> heading(-1, 1);
     std::vector<Start> start;
     for (int32_t i = 0; i < count; ++i) {
-        WorldObject& o = Objects[static_cast<size_t>(i)];
+        WorldObject& o = World.Objects[static_cast<size_t>(i)];
         o.worldFTileIDString = "LIGHTBLUE";
         o.MapX = position(rng);
         o.MapY = position(rng);
@@ -51,12 +52,12 @@ std::vector<Start> BuildMovers(int32_t count) {
         o.worldFTileVELO = 1.0f;
         o.worldFTileCollision = 1;
         o.IsInScreen = 1;
-        CollisionList[static_cast<size_t>(i)] = i;
+        World.CollisionList[static_cast<size_t>(i)] = i;
         start.push_back({o.MapX, o.MapY, o.worldFTileMoveH, o.worldFTileMoveV});
     }
-    LastObjectIndex = count - 1;
-    CollisionCount = count;
-    LastCollisionIndex = count - 1;
+    Level.LastObjectIndex = count - 1;
+    Level.CollisionCount = count;
+    Level.LastCollisionIndex = count - 1;
     return start;
 }
 
@@ -70,10 +71,10 @@ void RunPasses(benchmark::State& state, int32_t movers, const std::vector<Start>
         // The end of the frame frees the axes; every few hundred frames the world goes
         // back to its start so the crowd keeps its spread.
         state.PauseTiming();
-        for (WorldObject& o : Objects) o.CanMoveH = o.CanMoveV = 1;
+        for (WorldObject& o : World.Objects) o.CanMoveH = o.CanMoveV = 1;
         if (++frames % 256 == 0) {
             for (int32_t i = 0; i < movers; ++i) {
-                WorldObject& o = Objects[static_cast<size_t>(i)];
+                WorldObject& o = World.Objects[static_cast<size_t>(i)];
                 const Start& s = start[static_cast<size_t>(i)];
                 o.MapX = s.x;
                 o.MapY = s.y;
@@ -99,7 +100,7 @@ void BM_UpdatePassWithoutCollisions(benchmark::State& state) {
     const int32_t movers = static_cast<int32_t>(state.range(0));
     UseBroadPhase = 0;
     const std::vector<Start> start = BuildMovers(movers);
-    for (WorldObject& o : Objects) o.worldFTileVELO = 0.0f;
+    for (WorldObject& o : World.Objects) o.worldFTileVELO = 0.0f;
     RunPasses(state, movers, start);
     UseBroadPhase = 1;
 }

@@ -58,17 +58,18 @@ std::vector<std::string> TypeImages(const TempDir& dir) {
 // count objects, all on the screen, in type order; each has its own sprite made from
 // its type's image file, as level loading makes them.
 void MakeWorld(int32_t count, const std::vector<std::string>& images) {
-    SetStartValues();
-    ScreenWidth = kScreenW;
-    ScreenHeight = kScreenH;
-    FlipSync = 0;
-    MultitaskDelay = 0;
-    LastTypeIndex = kTypes;  // no no-data banner
-    Objects.assign(static_cast<size_t>(count), WorldObject{});
-    LastObjectIndex = count - 1;
+    StartRun();
+    StartWorld();
+    Program.ScreenWidth = kScreenW;
+    Program.ScreenHeight = kScreenH;
+    Program.FlipSync = 0;
+    World.MultitaskDelay = 0;
+    World.LastTypeIndex = kTypes;  // no no-data banner
+    World.Objects.assign(static_cast<size_t>(count), WorldObject{});
+    Level.LastObjectIndex = count - 1;
     PfRandomSeed(1);
     for (int32_t i = 0; i < count; ++i) {
-        WorldObject& o = Objects[static_cast<size_t>(i)];
+        WorldObject& o = World.Objects[static_cast<size_t>(i)];
         const int type = static_cast<int>(static_cast<int64_t>(i) * kTypes / count);
         o.CurrentSprite = PfSpriteCreate(PfImageLoad(images[static_cast<size_t>(type)]));
         PfSpriteZoom(o.CurrentSprite, kSide, kSide);
@@ -83,7 +84,7 @@ void MakeWorld(int32_t count, const std::vector<std::string>& images) {
 }
 
 void ReleaseWorld() {
-    for (WorldObject& o : Objects) {
+    for (WorldObject& o : World.Objects) {
         PfSpriteFree(o.CurrentSprite);
         o.CurrentSprite = 0;
     }
@@ -102,7 +103,7 @@ void BM_WorldFrame(benchmark::State& state) {
 
     int32_t drawn = 0;
     for (auto _ : state) RunFrameNode();
-    for (int32_t i = 0; i < count; ++i) drawn += Objects[static_cast<size_t>(i)].IsInScreen == 1;
+    for (int32_t i = 0; i < count; ++i) drawn += World.Objects[static_cast<size_t>(i)].IsInScreen == 1;
 
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["on_screen"] = drawn;

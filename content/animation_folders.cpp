@@ -36,7 +36,7 @@ constexpr DirectionFields DefaultFields{&ObjectFrames::DefaultImages, &ObjectFra
 void LoadDirection(int32_t object, const char* subFolder, const DirectionFields& d) {
     FAULT_MARK();
     if (!ObjectInTable(object)) return;
-    WorldObject& o = Objects[static_cast<size_t>(object)];
+    WorldObject& o = World.Objects[static_cast<size_t>(object)];
 
     int32_t last = o.MaxAnimFrames;
     if (last > FrameSlots - 1) last = FrameSlots - 1;
@@ -49,7 +49,7 @@ void LoadDirection(int32_t object, const char* subFolder, const DirectionFields&
     ObjectFrames* frames = o.FramesSlot != 0 ? &OwnFrames(o) : nullptr;
     int32_t& count = o.*d.count;
     count = 0;
-    const std::string prefix = ANIMSYSTEM + o.animContainer + subFolder;
+    const std::string prefix = World.ANIMSYSTEM + o.animContainer + subFolder;
     for (int32_t n = 1; n < FrameSlots; ++n) {
         FAULT_MARK();
         if (frames != nullptr) {
@@ -64,7 +64,7 @@ void LoadDirection(int32_t object, const char* subFolder, const DirectionFields&
         }
         if (n > last) continue;
 
-        const int32_t image = PfImageLoad(prefix + std::to_string(n) + GFXCODEC);
+        const int32_t image = PfImageLoad(prefix + std::to_string(n) + World.GFXCODEC);
         if (image == 0) continue;  // a gap does not end the search
         if (frames == nullptr) frames = &OwnFrames(o);
         (frames->*d.images)[n] = image;
@@ -74,8 +74,8 @@ void LoadDirection(int32_t object, const char* subFolder, const DirectionFields&
         const int32_t sprite = PfSpriteCreate(image);
         (frames->*d.sprites)[n] = sprite;
         count = n;
-        const int32_t zw = RoundToInt32(static_cast<float>(w) * ScaleX);
-        const int32_t zh = RoundToInt32(static_cast<float>(h) * ScaleY);
+        const int32_t zw = RoundToInt32(static_cast<float>(w) * World.ScaleX);
+        const int32_t zh = RoundToInt32(static_cast<float>(h) * World.ScaleY);
         PfSpriteZoom(sprite, zw, zh);
         (frames->*d.widths)[n] = zw;
         (frames->*d.heights)[n] = zh;
@@ -84,7 +84,7 @@ void LoadDirection(int32_t object, const char* subFolder, const DirectionFields&
     const ObjectFrames& loaded = FramesOf(o);
     for (int32_t n = 1; n < count; ++n) {
         if ((loaded.*d.images)[n] != 0) continue;
-        ReportContent(prefix + std::to_string(n) + GFXCODEC, 0, Severity::Warning,
+        ReportContent(prefix + std::to_string(n) + World.GFXCODEC, 0, Severity::Warning,
                       "frame " + std::to_string(n) + " is missing or does not load, while frame " +
                           std::to_string(count) +
                           " exists; the animation holds the frame before it one step longer. Number the frames 1, 2, "

@@ -198,11 +198,12 @@ void ApplyDescriptorPair(ObjectDescriptor& d, const std::string& key, const std:
 
 void ReadDescriptor(int32_t t) {
     FAULT_MARK();
-    if (t < 0 || static_cast<size_t>(t) >= Descriptors.size() || static_cast<size_t>(t) >= TypeNames.size()) return;
-    const std::string path = GFX + TypeNames[static_cast<size_t>(t)] + ".dll";
+    if (t < 0 || static_cast<size_t>(t) >= World.Descriptors.size() || static_cast<size_t>(t) >= World.TypeNames.size())
+        return;
+    const std::string path = World.GFX + World.TypeNames[static_cast<size_t>(t)] + ".dll";
     int32_t file = PfFileOpenRead(path);
     if (file == 0) return;
-    ObjectDescriptor& d = Descriptors[static_cast<size_t>(t)];
+    ObjectDescriptor& d = World.Descriptors[static_cast<size_t>(t)];
     const bool checked = ContentCollectorInstalled();
     std::map<std::string, int32_t> seen;
     int32_t line = 1;

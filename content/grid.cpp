@@ -12,20 +12,22 @@ GridCellIndex CellOfPoint(float x, float y) {
         if (size == 0.0f) return v > 0.0f ? INT32_MAX : (v < 0.0f ? INT32_MIN : 0);
         return CeilToInt32(v / size);
     };
-    return {cell(x, AreaWidth), cell(y, AreaHeight)};
+    return {cell(x, World.AreaWidth), cell(y, World.AreaHeight)};
 }
 
 void GridReset() {
     FAULT_MARK();
-    AreaWidth = static_cast<float>(CeilToInt32(AreaWidth * ScaleX));
-    AreaHeight = static_cast<float>(CeilToInt32(AreaHeight * ScaleY));
-    int32_t last = MATRIXSIZE < MatrixSizeLimit ? MATRIXSIZE : MatrixSizeLimit;
-    if (last >= static_cast<int32_t>(Grid.size())) last = static_cast<int32_t>(Grid.size()) - 1;
+    World.AreaWidth = static_cast<float>(CeilToInt32(World.AreaWidth * World.ScaleX));
+    World.AreaHeight = static_cast<float>(CeilToInt32(World.AreaHeight * World.ScaleY));
+    int32_t last = World.MATRIXSIZE < MatrixSizeLimit ? World.MATRIXSIZE : MatrixSizeLimit;
+    if (last >= static_cast<int32_t>(World.Grid.size())) last = static_cast<int32_t>(World.Grid.size()) - 1;
     for (int32_t i = 0; i <= last; ++i) {
-        std::vector<GridCell>& column = Grid[static_cast<size_t>(i)];
+        std::vector<GridCell>& column = World.Grid[static_cast<size_t>(i)];
         for (int32_t j = 0; j <= last && j < static_cast<int32_t>(column.size()); ++j) {
-            column[static_cast<size_t>(j)].CellX = static_cast<float>(CeilToInt32(static_cast<float>(i) * AreaWidth));
-            column[static_cast<size_t>(j)].CellY = static_cast<float>(CeilToInt32(static_cast<float>(j) * AreaHeight));
+            column[static_cast<size_t>(j)].CellX =
+                static_cast<float>(CeilToInt32(static_cast<float>(i) * World.AreaWidth));
+            column[static_cast<size_t>(j)].CellY =
+                static_cast<float>(CeilToInt32(static_cast<float>(j) * World.AreaHeight));
         }
     }
 }
@@ -40,27 +42,27 @@ static void MarkObject(const WorldObject& o) {
         const GridCellIndex c = CellOfPoint(xs[k], ys[k]);
         // The cursor's cell doubles as the marking's working storage: after a load the
         // overlay shows the last corner marked until the mouse is read again.
-        AreaX = c.column;
-        AreaY = c.row;
+        View.AreaX = c.column;
+        View.AreaY = c.row;
         if (c.column < 0 || c.row < 0) continue;
         // Corners beyond the last cell lie outside the grid and mark nothing.
-        if (static_cast<size_t>(c.column) >= Grid.size()) continue;
-        std::vector<GridCell>& column = Grid[static_cast<size_t>(c.column)];
+        if (static_cast<size_t>(c.column) >= World.Grid.size()) continue;
+        std::vector<GridCell>& column = World.Grid[static_cast<size_t>(c.column)];
         if (static_cast<size_t>(c.row) >= column.size()) continue;
         column[static_cast<size_t>(c.row)].Occupant = o.worldFTileCollision;
     }
 }
 
 static int32_t LastLiveIndex() {
-    int32_t last = LastObjectIndex;
-    if (last >= static_cast<int32_t>(Objects.size())) last = static_cast<int32_t>(Objects.size()) - 1;
+    int32_t last = Level.LastObjectIndex;
+    if (last >= static_cast<int32_t>(World.Objects.size())) last = static_cast<int32_t>(World.Objects.size()) - 1;
     return last;
 }
 
 void MarkGrid() {
     FAULT_MARK();
     const int32_t last = LastLiveIndex();
-    for (int32_t i = 0; i <= last; ++i) MarkObject(Objects[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i <= last; ++i) MarkObject(World.Objects[static_cast<size_t>(i)]);
 }
 
 void MapStartShift() {
@@ -69,13 +71,13 @@ void MapStartShift() {
     if (last < 0) return;
     size_t start = 0;
     for (int32_t i = 0; i <= last; ++i) {
-        if (Objects[static_cast<size_t>(i)].worldFTileIDString == "MAPSTART") {
+        if (World.Objects[static_cast<size_t>(i)].worldFTileIDString == "MAPSTART") {
             start = static_cast<size_t>(i);
             break;
         }
     }
-    MatrixOffsetX = Objects[start].MapX;
-    MatrixOffsetY = Objects[start].MapY;
+    Level.MatrixOffsetX = World.Objects[start].MapX;
+    Level.MatrixOffsetY = World.Objects[start].MapY;
 
     // Moving object i and then marking the whole grid, for every i in turn, leaves
     // exactly the marks of two passes: first each object k >= 1 at its old place in
@@ -83,11 +85,11 @@ void MapStartShift() {
     // in the iteration just before k moves), then every object at its new place in
     // index order (the final iteration, which overwrites every cell it touches).
     // Doing the two passes keeps the result and avoids quadratic time in large levels.
-    for (int32_t k = 1; k <= last; ++k) MarkObject(Objects[static_cast<size_t>(k)]);
+    for (int32_t k = 1; k <= last; ++k) MarkObject(World.Objects[static_cast<size_t>(k)]);
     for (int32_t i = 0; i <= last; ++i) {
-        WorldObject& o = Objects[static_cast<size_t>(i)];
-        o.MapX -= MatrixOffsetX;
-        o.MapY -= MatrixOffsetY;
+        WorldObject& o = World.Objects[static_cast<size_t>(i)];
+        o.MapX -= Level.MatrixOffsetX;
+        o.MapY -= Level.MatrixOffsetY;
     }
     MarkGrid();
 }

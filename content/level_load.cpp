@@ -27,15 +27,16 @@
 
 void TakeSnapshot(int32_t object) {
     FAULT_MARK();
-    if (!ObjectInTable(object) || Snapshots.empty()) return;
-    int32_t limit = MAXOBJECTS;
-    if (limit > static_cast<int32_t>(Snapshots.size()) - 1) limit = static_cast<int32_t>(Snapshots.size()) - 1;
+    if (!ObjectInTable(object) || World.Snapshots.empty()) return;
+    int32_t limit = World.MAXOBJECTS;
+    if (limit > static_cast<int32_t>(World.Snapshots.size()) - 1)
+        limit = static_cast<int32_t>(World.Snapshots.size()) - 1;
     if (limit < 0) limit = 0;
-    if (SnapshotSlot > limit) SnapshotSlot = limit;
-    if (SnapshotSlot < 0) SnapshotSlot = 0;
+    if (World.SnapshotSlot > limit) World.SnapshotSlot = limit;
+    if (World.SnapshotSlot < 0) World.SnapshotSlot = 0;
 
-    const WorldObject& o = Objects[static_cast<size_t>(object)];
-    ObjectSnapshot& s = Snapshots[static_cast<size_t>(SnapshotSlot)];
+    const WorldObject& o = World.Objects[static_cast<size_t>(object)];
+    ObjectSnapshot& s = World.Snapshots[static_cast<size_t>(World.SnapshotSlot)];
     s.worldFTileCollision = o.worldFTileCollision;
     s.Transparency = RoundToInt32(o.worldFTileTransparency);
     s.worldFTileRotate = o.worldFTileRotate;
@@ -54,16 +55,18 @@ void TakeSnapshot(int32_t object) {
     s.worldFTileSoundDuration = o.worldFTileSoundDuration;
 
     // The slot runs on across levels and stays on the last record once it gets there.
-    ++SnapshotSlot;
-    if (SnapshotSlot > limit) SnapshotSlot = limit;
+    ++World.SnapshotSlot;
+    if (World.SnapshotSlot > limit) World.SnapshotSlot = limit;
 }
 
 // ---------------------------------------------------------------------------
 // Level loading
 
-std::string LevelFileName(int32_t level) { return SIMCORE + "LVL" + std::to_string(level) + ".dll"; }
+std::string LevelFileName(int32_t level) { return World.SIMCORE + "LVL" + std::to_string(level) + ".dll"; }
 
-static std::string LevelSoundName() { return SOUNDPATH + "#L" + std::to_string(CurrentLevel) + SOUNDCODEC; }
+static std::string LevelSoundName() {
+    return World.SOUNDPATH + "#L" + std::to_string(World.CurrentLevel) + World.SOUNDCODEC;
+}
 
 // Builds object n from one line group of the level file. Returns false (and leaves
 // the slot as it was) when the group names no type that binding finds.
@@ -71,10 +74,10 @@ static bool CreateObject(int32_t n, const std::string lines[8]) {
     FAULT_MARK();
     const int32_t type = BindObjectToType(lines[1], n);
     if (type < 0) return false;
-    WorldObject& o = Objects[static_cast<size_t>(n)];
+    WorldObject& o = World.Objects[static_cast<size_t>(n)];
     const ObjectDescriptor blank{};
     const ObjectDescriptor& d =
-        static_cast<size_t>(type) < Descriptors.size() ? Descriptors[static_cast<size_t>(type)] : blank;
+        static_cast<size_t>(type) < World.Descriptors.size() ? World.Descriptors[static_cast<size_t>(type)] : blank;
 
     o.worldFTileTransparency = d.worldFTileTransparency;
     o.TransparencyStart = RoundToInt32(o.worldFTileTransparency);
@@ -97,10 +100,10 @@ static bool CreateObject(int32_t n, const std::string lines[8]) {
     o.animTimer = d.animTimer;
     o.worldFStretch = d.worldFStretch;
 
-    if (o.worldFTileCollision == 1 && LastCollisionIndex >= 0 &&
-        static_cast<size_t>(LastCollisionIndex) < CollisionList.size()) {
-        CollisionList[static_cast<size_t>(LastCollisionIndex)] = n;
-        ++LastCollisionIndex;
+    if (o.worldFTileCollision == 1 && Level.LastCollisionIndex >= 0 &&
+        static_cast<size_t>(Level.LastCollisionIndex) < World.CollisionList.size()) {
+        World.CollisionList[static_cast<size_t>(Level.LastCollisionIndex)] = n;
+        ++Level.LastCollisionIndex;
     }
 
     o.worldFTileHideOnStart = d.worldFTileHideOnStart;
@@ -135,7 +138,8 @@ static bool CreateObject(int32_t n, const std::string lines[8]) {
 
     if (!o.animContainer.empty() && o.animContainer != "NOPE") {
         // The frame tables have room for frames 1 to 31.
-        o.MaxAnimFrames = MAXANIMFRAMES > FrameSlots - 1 ? FrameSlots - 1 : (MAXANIMFRAMES < 0 ? 0 : MAXANIMFRAMES);
+        o.MaxAnimFrames =
+            World.MAXANIMFRAMES > FrameSlots - 1 ? FrameSlots - 1 : (World.MAXANIMFRAMES < 0 ? 0 : World.MAXANIMFRAMES);
         o.AnimFrame = 1;
         o.AnimLastStep = PfClock();
         LoadDirectionLeft(n);
@@ -146,8 +150,8 @@ static bool CreateObject(int32_t n, const std::string lines[8]) {
     }
 
     if (o.worldFStretch != 0) {
-        ClearEachFrame = 0;
-        PfSpriteZoom(o.CurrentSprite, RoundToInt32(ScreenWidth), RoundToInt32(ScreenHeight));
+        Level.ClearEachFrame = 0;
+        PfSpriteZoom(o.CurrentSprite, RoundToInt32(Program.ScreenWidth), RoundToInt32(Program.ScreenHeight));
     }
 
     if (!o.worldFTileSoundFile.empty()) {
@@ -166,7 +170,7 @@ static bool CreateObject(int32_t n, const std::string lines[8]) {
     if (o.worldFTileHideOnStart == 1) o.IsActive = 0;
     if (o.worldFTileHideOnStart == 2) o.worldFTileTransparency = 0.0f;
 
-    if (LevelLoading == 1) DrawLoadingFrame();
+    if (World.LevelLoading == 1) DrawLoadingFrame();
     return true;
 }
 
@@ -378,33 +382,27 @@ namespace {
 // out; its text is cut and grouped once for all of them.
 void ReadLevel(const std::string& path, const std::string* bytes) {
     FAULT_MARK();
-    LastObjectIndex = 0;
-    LastCollisionIndex = 0;
-    CollisionCount = 0;
-    CurrentType = 0;
-    MatrixOffsetX = 0.0f;
-    MatrixOffsetY = 0.0f;
-    ClearEachFrame = 1;
+    StartLevel();
 
     if (bytes == nullptr) {
         // A plain run says nothing of the file itself; a world opened for its author
         // (--watch, the editor, the checker: each listens for the readers' reports) is
         // told which file it lacks.
         if (ContentCollectorInstalled()) WriteWarning("COULD NOT FIND LEVEL:" + path);
-        LevelFileMissing = 1;
+        World.LevelFileMissing = 1;
     } else {
         const LevelText text = ParseLevelText(*bytes);
         const LevelGroups groups = GroupsOf(text);
         const std::string x = text.header.size() > 0 ? text.header[0].text : std::string();
         const std::string y = text.header.size() > 1 ? text.header[1].text : std::string();
         // Objects beyond the table are never created: once it is full, reading stops.
-        const int32_t capacity = static_cast<int32_t>(Objects.size());
+        const int32_t capacity = static_cast<int32_t>(World.Objects.size());
         bool full = capacity == 0;
         LevelCheck check(path, ContentCollectorInstalled(), *bytes);
         for (int32_t pass = 0; pass <= 8 && !full; ++pass) {
             FAULT_MARK();
-            MatrixOffsetX = static_cast<float>(ReadInteger(x));
-            MatrixOffsetY = static_cast<float>(ReadInteger(y));
+            Level.MatrixOffsetX = static_cast<float>(ReadInteger(x));
+            Level.MatrixOffsetY = static_cast<float>(ReadInteger(y));
             check.Header(x, y);
             int32_t line = 3;  // where the next record starts
             for (size_t g = 0; g < groups.fields.size(); ++g) {
@@ -413,7 +411,7 @@ void ReadLevel(const std::string& path, const std::string* bytes) {
                 const bool atEnd = groups.lastAtEnd && g + 1 == groups.fields.size();
                 const bool record = check.Record(line, lines, atEnd);
                 if (ReadInteger(lines[7]) == pass) {
-                    if (LastObjectIndex >= capacity) {
+                    if (Level.LastObjectIndex >= capacity) {
                         ReportContent(path, line, Severity::Error,
                                       "the level holds more objects than MAXOBJECTS + 1 (" + std::to_string(capacity) +
                                           "); this one and all after it are not created. Raise MAXOBJECTS in "
@@ -421,9 +419,9 @@ void ReadLevel(const std::string& path, const std::string* bytes) {
                         full = true;
                         break;
                     }
-                    if (CreateObject(LastObjectIndex, lines)) {
-                        ReportObject(path, line, LastObjectIndex);
-                        ++LastObjectIndex;
+                    if (CreateObject(Level.LastObjectIndex, lines)) {
+                        ReportObject(path, line, Level.LastObjectIndex);
+                        ++Level.LastObjectIndex;
                     } else if (record && !check.outOfStep) {
                         ReportUnknownName(path, line + 1, Severity::Error,
                                           lines[1].empty()
@@ -439,9 +437,9 @@ void ReadLevel(const std::string& path, const std::string* bytes) {
         }
     }
 
-    CollisionCount = LastCollisionIndex;
-    if (LastObjectIndex > 0) --LastObjectIndex;
-    if (LastCollisionIndex > 0) --LastCollisionIndex;
+    Level.CollisionCount = Level.LastCollisionIndex;
+    if (Level.LastObjectIndex > 0) --Level.LastObjectIndex;
+    if (Level.LastCollisionIndex > 0) --Level.LastCollisionIndex;
 
     MapStartShift();
     GridReset();
@@ -497,23 +495,23 @@ std::vector<ContentProblem> LevelFileStructure(const std::string& path) {
 // else from the file `path`.
 static void LoadLevelWith(const std::string& path, const std::string* given) {
     FAULT_MARK();
-    CurrentLevel = RequestedLevel;
-    LevelLoading = 1;
+    World.CurrentLevel = World.RequestedLevel;
+    World.LevelLoading = 1;
 
-    if (PfSoundValid(LevelSound)) {
-        PfSoundStop(LevelSound);
-        PfSoundFree(LevelSound);
-        LevelSound = -1;
+    if (PfSoundValid(World.LevelSound)) {
+        PfSoundStop(World.LevelSound);
+        PfSoundFree(World.LevelSound);
+        World.LevelSound = -1;
     }
-    LevelSound = PfSoundLoad(LevelSoundName());
-    if (LevelSound == 0) LevelSound = -1;
+    World.LevelSound = PfSoundLoad(LevelSoundName());
+    if (World.LevelSound == 0) World.LevelSound = -1;
 
-    if (PfSoundValid(LoadSoundId)) {
-        PfSoundStop(LoadSoundId);
-        PfSoundFree(LoadSoundId);
+    if (PfSoundValid(World.LoadSoundId)) {
+        PfSoundStop(World.LoadSoundId);
+        PfSoundFree(World.LoadSoundId);
     }
-    LoadSoundId = PfSoundLoad(SOUNDPATH + FILELOADMUSIC + SOUNDCODEC);
-    if (LoadSoundId != 0) PfSoundPlay(LoadSoundId, 1);
+    World.LoadSoundId = PfSoundLoad(World.SOUNDPATH + World.FILELOADMUSIC + World.SOUNDCODEC);
+    if (World.LoadSoundId != 0) PfSoundPlay(World.LoadSoundId, 1);
 
     if (given != nullptr) {
         BuildLevelFromBytes(path, *given);
@@ -521,19 +519,29 @@ static void LoadLevelWith(const std::string& path, const std::string* given) {
         BuildLevelFromFile(path);
     }
 
-    MultitaskDelay = MultitaskConfigured;
+    World.MultitaskDelay = World.MultitaskConfigured;
 
-    if (PfSoundValid(LoadSoundId)) PfSoundStop(LoadSoundId);
+    if (PfSoundValid(World.LoadSoundId)) PfSoundStop(World.LoadSoundId);
 
-    if (LevelSound != -1) {
-        PfSoundVolume(LevelSound, CurrentLevel > 999 ? 100 : 10);
-        PfSoundPlay(LevelSound, 1);
+    if (World.LevelSound != -1) {
+        PfSoundVolume(World.LevelSound, World.CurrentLevel > 999 ? 100 : 10);
+        PfSoundPlay(World.LevelSound, 1);
     } else {
         WriteWarning("COULD NOT FIND SOUND:" + LevelSoundName());
     }
-    LevelLoading = 0;
+    World.LevelLoading = 0;
 }
 
-void LoadLevel() { LoadLevelWith(LevelFileName(RequestedLevel), nullptr); }
+void LoadLevel() { LoadLevelWith(LevelFileName(World.RequestedLevel), nullptr); }
 
 void LoadLevelFromBytes(const std::string& name, const std::string& bytes) { LoadLevelWith(name, &bytes); }
+
+void MarkLevelShown(int32_t level) { World.CurrentLevel = level; }
+
+void ForgetMissingLevel() { World.LevelFileMissing = 0; }
+
+void StartLoadsAfresh(float gridWidth, float gridHeight) {
+    World.AreaWidth = gridWidth;
+    World.AreaHeight = gridHeight;
+    World.SnapshotSlot = 0;
+}

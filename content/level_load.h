@@ -23,6 +23,14 @@ void BuildLevelFromBytes(const std::string& name, const std::string& bytes);
 // problems of its shape (no header, a record short or long, no end line, an empty file):
 // none when it reads whole or cannot be opened. The collector installed hears nothing.
 std::vector<ContentProblem> LevelFileStructure(const std::string& path);
+// Verbs of the level for the floors above. The level counts as shown without a load, so
+// that the main loop loads nothing (the editor shows its own text of it).
+void MarkLevelShown(int32_t level);
+// The missing-level mark taken back (live reload, when a level file is back).
+void ForgetMissingLevel();
+// What one load leaves for the next (the grid rescaled, the snapshot slot moved on) set
+// as before the first load, the grid at this size: every load is then like the first.
+void StartLoadsAfresh(float gridWidth, float gridHeight);
 // The level file's name for a level number: SIMCORE + "LVL" + n + ".dll".
 std::string LevelFileName(int32_t level);
 void TakeSnapshot(int32_t object);

@@ -14,57 +14,64 @@ static const char* const BandAspectTexts[] = {"1.25", "1.33", "1.60", "1.66", "1
 
 void ComputeScaleFactors() {
     FAULT_MARK();
-    float sourceWidth = SOURCEWIDTH;
-    float sourceHeight = SOURCEHEIGHT;
+    float sourceWidth = World.SOURCEWIDTH;
+    float sourceHeight = World.SOURCEHEIGHT;
     // Without a usable design size the content is taken as made for this screen.
     if (!(sourceWidth > 0.0f) || !(sourceHeight > 0.0f)) {
-        sourceWidth = ScreenWidth;
-        sourceHeight = ScreenHeight;
+        sourceWidth = Program.ScreenWidth;
+        sourceHeight = Program.ScreenHeight;
     }
     if (!(sourceWidth > 0.0f) || !(sourceHeight > 0.0f)) {
-        ScaleX = ScaleY = 1.0f;
+        World.ScaleX = World.ScaleY = 1.0f;
         return;
     }
 
-    ScaleX = ScreenWidth / sourceWidth;
-    ScaleY = ScreenHeight / sourceHeight;
-    SourceAspect = sourceWidth / sourceHeight;
-    ScreenAspect = ScreenHeight != 0.0f ? ScreenWidth / ScreenHeight : 0.0f;
-    if (SourceAspect == ScreenAspect) return;
+    World.ScaleX = Program.ScreenWidth / sourceWidth;
+    World.ScaleY = Program.ScreenHeight / sourceHeight;
+    World.SourceAspect = sourceWidth / sourceHeight;
+    World.ScreenAspect = Program.ScreenHeight != 0.0f ? Program.ScreenWidth / Program.ScreenHeight : 0.0f;
+    if (World.SourceAspect == World.ScreenAspect) return;
 
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(SourceAspect));
-    AspectText = text;
-    BandUnit = ScreenWidth / 16.0f;
-    BandHeight = BandUnit * 10.0f;
-    BottomBarHeight = ScreenHeight - BandHeight;
-    ScaleY = BandHeight / sourceHeight;
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(World.SourceAspect));
+    World.AspectText = text;
+    World.BandUnit = Program.ScreenWidth / 16.0f;
+    World.BandHeight = World.BandUnit * 10.0f;
+    World.BottomBarHeight = Program.ScreenHeight - World.BandHeight;
+    World.ScaleY = World.BandHeight / sourceHeight;
 
     bool listed = false;
-    for (const char* t : BandAspectTexts) listed = listed || AspectText == t;
+    for (const char* t : BandAspectTexts) listed = listed || World.AspectText == t;
     if (!listed) {
-        ScaleY = ScaleY - (ScreenAspect - SourceAspect);
-        BottomBarHeight = sourceHeight - ScreenHeight;
+        World.ScaleY = World.ScaleY - (World.ScreenAspect - World.SourceAspect);
+        World.BottomBarHeight = sourceHeight - Program.ScreenHeight;
     }
 }
 
 MapRect PlaceOnMap(float x, float y, float width, float height) {
-    return {static_cast<float>(CeilToInt32(x * ScaleX)), static_cast<float>(CeilToInt32(y * ScaleY)),
-            static_cast<float>(CeilToInt32(width * ScaleX)), static_cast<float>(CeilToInt32(height * ScaleY))};
+    return {static_cast<float>(CeilToInt32(x * World.ScaleX)), static_cast<float>(CeilToInt32(y * World.ScaleY)),
+            static_cast<float>(CeilToInt32(width * World.ScaleX)),
+            static_cast<float>(CeilToInt32(height * World.ScaleY))};
 }
 
 void ScaleObject(int32_t object) {
     FAULT_MARK();
     ComputeScaleFactors();
     if (!ObjectInTable(object)) return;
-    WorldObject& o = Objects[static_cast<size_t>(object)];
+    WorldObject& o = World.Objects[static_cast<size_t>(object)];
     const MapRect placed = PlaceOnMap(o.MapX, o.MapY, o.Width, o.Height);
     o.MapX = placed.x;
     o.MapY = placed.y;
     o.Width = placed.width;
     o.Height = placed.height;
-    if (ScaleY != 0.0f) o.worldFTileVELO = o.worldFTileVELO * (ScaleX / ScaleY);
-    o.VeloX = o.VeloX * ScaleX;
-    o.VeloY = o.VeloY * ScaleY;
+    if (World.ScaleY != 0.0f) o.worldFTileVELO = o.worldFTileVELO * (World.ScaleX / World.ScaleY);
+    o.VeloX = o.VeloX * World.ScaleX;
+    o.VeloY = o.VeloY * World.ScaleY;
     PfSpriteZoom(o.CurrentSprite, RoundToInt32(o.Width), RoundToInt32(o.Height));
+}
+
+void PutObjectAt(int32_t object, float mapX, float mapY) {
+    if (!ObjectInTable(object)) return;
+    World.Objects[static_cast<size_t>(object)].MapX = mapX;
+    World.Objects[static_cast<size_t>(object)].MapY = mapY;
 }

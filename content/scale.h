@@ -10,6 +10,8 @@ struct MapRect {
     float x, y, width, height;
 };
 MapRect PlaceOnMap(float x, float y, float width, float height);
+// Puts object i at this map position (the editor's drag shows the object where it goes).
+void PutObjectAt(int32_t object, float mapX, float mapY);
 // Computes ScaleX, ScaleY, BottomBarHeight and the aspect values from the screen size
 // and the design size (the first steps of ScaleObject).
 void ComputeScaleFactors();

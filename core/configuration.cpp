@@ -48,60 +48,60 @@ static int8_t ClampedDelay(int32_t value) {
 bool ApplyConfigurationPair(const std::string& key, const std::string& value) {
     FAULT_MARK();
     if (key == "SYSTEMTEXT") {
-        SYSTEMTEXT = value;
+        World.SYSTEMTEXT = value;
     } else if (key == "ATOMSYSTEM") {
-        ATOMSYSTEM = value;
+        World.ATOMSYSTEM = value;
     } else if (key == "GRIDSIZE") {
-        AreaHeight = AreaWidth = static_cast<float>(ReadInteger(value));
+        World.AreaHeight = World.AreaWidth = static_cast<float>(ReadInteger(value));
     } else if (key == "MATRIXSIZE") {
-        MATRIXSIZE = ReadInteger(value);
-        if (MATRIXSIZE > MatrixSizeLimit) MATRIXSIZE = MatrixSizeLimit;
+        World.MATRIXSIZE = ReadInteger(value);
+        if (World.MATRIXSIZE > MatrixSizeLimit) World.MATRIXSIZE = MatrixSizeLimit;
     } else if (key == "MATRIX_OFFSET_X") {
-        MatrixOffsetX = static_cast<float>(ReadInteger(value));
+        Level.MatrixOffsetX = static_cast<float>(ReadInteger(value));
     } else if (key == "MATRIX_OFFSET_Y") {
-        MatrixOffsetY = static_cast<float>(ReadInteger(value));
+        Level.MatrixOffsetY = static_cast<float>(ReadInteger(value));
     } else if (key == "APPMODE") {
-        AppMode = ReadInteger(value);
+        View.AppMode = ReadInteger(value);
     } else if (key == "CODECS") {
-        CODECS = value;
+        World.CODECS = value;
     } else if (key == "GFX") {
-        GFX = value;
+        World.GFX = value;
     } else if (key == "MAXOBJECTS") {
-        MAXOBJECTS = ReadInteger(value);
+        World.MAXOBJECTS = ReadInteger(value);
     } else if (key == "SIMCORE") {
-        SIMCORE = value;
+        World.SIMCORE = value;
     } else if (key == "SOURCEWIDTH") {
-        SOURCEWIDTH = ReadDecimal(value);
+        World.SOURCEWIDTH = ReadDecimal(value);
     } else if (key == "ANIMSYSTEM") {
-        ANIMSYSTEM = value;
+        World.ANIMSYSTEM = value;
     } else if (key == "MAXANIMFRAMES") {
-        MAXANIMFRAMES = ReadInteger(value);
+        World.MAXANIMFRAMES = ReadInteger(value);
     } else if (key == "SOURCEHEIGHT") {
-        SOURCEHEIGHT = ReadDecimal(value);
+        World.SOURCEHEIGHT = ReadDecimal(value);
     } else if (key == "SOUNDPATH") {
-        SOUNDPATH = value;
+        World.SOUNDPATH = value;
     } else if (key == "FILELOADMUSIC") {
-        FILELOADMUSIC = value;
+        World.FILELOADMUSIC = value;
     } else if (key == "ERRORPATH") {
-        ERRORPATH = value;
+        World.ERRORPATH = value;
     } else if (key == "WARNINGS") {
-        WARNINGS = value;
+        World.WARNINGS = value;
     } else if (key == "USRSCROLL") {
-        USRSCROLL = LowByte(ReadInteger(value));
+        World.USRSCROLL = LowByte(ReadInteger(value));
     } else if (key == "VERSION") {
-        VERSION = value;
+        World.VERSION = value;
     } else if (key == "DYNAMICSCROLL") {
-        DYNAMICSCROLL = LowByte(ReadInteger(value));
+        World.DYNAMICSCROLL = LowByte(ReadInteger(value));
     } else if (key == "PIP") {
-        PIP = LowByte(ReadInteger(value));
+        World.PIP = LowByte(ReadInteger(value));
     } else if (key == "APPENTRY") {
-        APPENTRY = ReadInteger(value);
-        RequestedLevel = APPENTRY;
+        World.APPENTRY = ReadInteger(value);
+        RequestLevel(World.APPENTRY);
     } else if (key == "APPSMOOTH") {
-        APPSMOOTH = LowByte(ReadInteger(value));
+        World.APPSMOOTH = LowByte(ReadInteger(value));
     } else if (key == "MULTITASK") {
-        MultitaskDelay = ClampedDelay(ReadInteger(value));
-        MultitaskConfigured = MultitaskDelay;
+        World.MultitaskDelay = ClampedDelay(ReadInteger(value));
+        World.MultitaskConfigured = World.MultitaskDelay;
     } else {
         return false;
     }
@@ -192,7 +192,7 @@ static void CheckPair(const std::string& path, int32_t keyLine, int32_t valueLin
 void ReadConfiguration() {
     FAULT_MARK();
     std::vector<std::vector<std::string>> pairs;
-    const std::string path = CorePath + "ini.crc";
+    const std::string path = Program.CorePath + "ini.crc";
     int32_t lines = 0;
     if (!ReadLineRecords(path, 2, pairs, &lines)) StartFileMissing(ErrorCodeInitInit, path);
     std::map<std::string, int32_t> seen;
@@ -209,12 +209,13 @@ void ReadConfiguration() {
 
     // Every object table holds MAXOBJECTS + 1 records; a value outside what the tables
     // can hold is refused before anything is allocated for it.
-    if (MAXOBJECTS < 0 || MAXOBJECTS > MaxObjectsLimit) {
-        ErrorTexts[ErrorCodeBadConfiguration] = "MAXOBJECTS " + std::to_string(MAXOBJECTS) + " IN " + CorePath +
-                                                "ini.crc IS OUTSIDE 0 TO " + std::to_string(MaxObjectsLimit);
+    if (World.MAXOBJECTS < 0 || World.MAXOBJECTS > MaxObjectsLimit) {
+        World.ErrorTexts[ErrorCodeBadConfiguration] = "MAXOBJECTS " + std::to_string(World.MAXOBJECTS) + " IN " +
+                                                      Program.CorePath + "ini.crc IS OUTSIDE 0 TO " +
+                                                      std::to_string(MaxObjectsLimit);
         SystemError(ErrorCodeBadConfiguration);
     }
-    ReadCodecs(CODECS);
+    ReadCodecs(World.CODECS);
 }
 
 void ReadCodecs(const std::string& path) {
@@ -247,11 +248,11 @@ void ReadCodecs(const std::string& path) {
 
 bool ApplyCodec(const std::string& key, const std::string& value) {
     if (key == "GFXCODEC") {
-        GFXCODEC = value;
+        World.GFXCODEC = value;
     } else if (key == "SOUNDCODEC") {
-        SOUNDCODEC = value;
+        World.SOUNDCODEC = value;
     } else if (key == "MUSICCODEC") {
-        MUSICCODEC = value;
+        World.MUSICCODEC = value;
     } else {
         return false;
     }
@@ -275,21 +276,21 @@ void ReadSystemTexts() {
     FAULT_MARK();
     std::vector<std::vector<std::string>> pairs;
     int32_t lines = 0;
-    if (!ReadLineRecords(SYSTEMTEXT, 2, pairs, &lines)) StartFileMissing(ErrorCodeInitInit, SYSTEMTEXT);
+    if (!ReadLineRecords(World.SYSTEMTEXT, 2, pairs, &lines)) StartFileMissing(ErrorCodeInitInit, World.SYSTEMTEXT);
     std::map<std::string, int32_t> seen;
     for (size_t i = 0; i < pairs.size(); ++i) {
         const auto& pair = pairs[i];
         bool applied = false;
         for (int32_t code = 0; code < static_cast<int32_t>(std::size(ErrorTextKeys)); ++code) {
             if (pair[0] == ErrorTextKeys[code]) {
-                ErrorTexts[static_cast<size_t>(code)] = pair[1];
+                World.ErrorTexts[static_cast<size_t>(code)] = pair[1];
                 applied = true;
                 break;
             }
         }
         if (!ContentCollectorInstalled()) continue;
         const int32_t line = static_cast<int32_t>(2 * i + 1);
-        CheckPair(SYSTEMTEXT, line, line + 1, lines, pair[0], applied, NameKind::SystemTextKey, seen);
-        if (applied) ReportSetting(SYSTEMTEXT, line, pair[0], pair[1]);
+        CheckPair(World.SYSTEMTEXT, line, line + 1, lines, pair[0], applied, NameKind::SystemTextKey, seen);
+        if (applied) ReportSetting(World.SYSTEMTEXT, line, pair[0], pair[1]);
     }
 }

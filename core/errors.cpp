@@ -31,7 +31,8 @@ void (*SystemErrorOverride)(int32_t code, const std::string& text) = nullptr;
 void SystemError(int32_t code) {
     FAULT_MARK();
     std::string text;
-    if (code >= 0 && code < static_cast<int32_t>(ErrorTexts.size())) text = ErrorTexts[static_cast<size_t>(code)];
+    if (code >= 0 && code < static_cast<int32_t>(World.ErrorTexts.size()))
+        text = World.ErrorTexts[static_cast<size_t>(code)];
     if (SystemErrorOverride) SystemErrorOverride(code, text);
     // A checker reads the world without ending in boxes; it has reported the cause.
     if (ContentCollectorInstalled()) EndProgram(ExitAfterError);
@@ -43,10 +44,11 @@ void SystemError(int32_t code) {
 
 void StartFileMissing(int32_t code, const std::string& path) {
     FAULT_MARK();
-    if (code >= 0 && code < static_cast<int32_t>(ErrorTexts.size()) && ErrorTexts[static_cast<size_t>(code)].empty()) {
+    if (code >= 0 && code < static_cast<int32_t>(World.ErrorTexts.size()) &&
+        World.ErrorTexts[static_cast<size_t>(code)].empty()) {
         // An empty name is no file that could not be found but a setting that was never
         // given, which is what the author has to be pointed at.
-        ErrorTexts[static_cast<size_t>(code)] =
+        World.ErrorTexts[static_cast<size_t>(code)] =
             path.empty() ? "NO FILE IS NAMED WHERE ONE IS NEEDED (LOOKED IN " + PfWorkingFolder() +
                                "). CHECK THAT CORE/ini.crc GIVES EACH KEY ON ONE LINE AND ITS VALUE ON THE NEXT, "
                                "SYSTEMTEXT AMONG THEM."
@@ -72,7 +74,7 @@ static const char FaultFrame[] =
 void WriteWarning(const std::string& message) {
     FAULT_MARK();
     std::string date = DateText();
-    int32_t file = PfFileOpenAppend(WARNINGS);
+    int32_t file = PfFileOpenAppend(World.WARNINGS);
     if (file == 0) return;
     PfFileWriteLine(file, WarningFrame);
     PfFileWriteLine(file, "");
@@ -89,7 +91,7 @@ void FaultHandler() {
     std::string module = PfFaultModule();
     int32_t line = PfFaultLine();
     std::string date = DateText();
-    int32_t file = PfFileOpenAppend(ERRORPATH);
+    int32_t file = PfFileOpenAppend(World.ERRORPATH);
     if (file != 0) {
         PfFileWriteLine(file, FaultFrame);
         PfFileWriteLine(file, "");

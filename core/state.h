@@ -1,6 +1,6 @@
-// The engine's global state: every table and every shared value lives here for the
-// whole run. Procedures of every module read and write these directly; a record is
-// addressed by its index in its table.
+// The engine's state: every table and every shared value lives in one of four records,
+// grouped by how long what they hold lives. Procedures read them directly and write what
+// their module owns; a record of a table is addressed by its index.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -243,158 +243,190 @@ constexpr int32_t LoadScreenItemCount = 33;
 // Upper limit accepted for MAXOBJECTS: every object table holds MAXOBJECTS + 1 records,
 // some 600 bytes an object in all, so this keeps the tables under a gigabyte.
 constexpr int32_t MaxObjectsLimit = 1000000;
-
-// ---------------------------------------------------------------------------
-// The globals, grouped by the module that writes them. SetStartValues (core/state.cpp)
-// gives every one its start value; after that only the writers named here change it.
-// Where a value has more than one writer, each is named.
-
-// core/configuration: the configuration and codecs files, read once at start-up.
-extern std::string SYSTEMTEXT;
-extern std::string ATOMSYSTEM;
-extern int32_t MATRIXSIZE;
-extern std::string CODECS;
-extern std::string GFX;
-extern int32_t MAXOBJECTS;
-extern std::string SIMCORE;
-extern float SOURCEWIDTH;
-extern std::string ANIMSYSTEM;
-extern int32_t MAXANIMFRAMES;
-extern float SOURCEHEIGHT;
-extern std::string SOUNDPATH;
-extern std::string FILELOADMUSIC;
-extern std::string ERRORPATH;
-extern std::string WARNINGS;
-extern int8_t USRSCROLL;
-extern std::string VERSION;
-extern int8_t DYNAMICSCROLL;
-extern int8_t PIP;
-extern int32_t APPENTRY;
-extern int8_t APPSMOOTH;
-extern std::string GFXCODEC;
-extern std::string SOUNDCODEC;
-extern std::string MUSICCODEC;
-extern int8_t MultitaskConfigured;
-// The system texts; engine/world_frame fills the text of a table size it cannot allocate.
-extern std::vector<std::string> ErrorTexts;
-
-// Set from the configuration and changed at run time by the writers named.
-extern int32_t AppMode;  // presentation/input (the diagnostics key)
-// MatrixOffsetX/Y: content/level_load and content/grid at a load, presentation/input
-// (scrolling), simulation/steering (the view following a player).
-extern float MatrixOffsetX, MatrixOffsetY;
-extern float AreaWidth, AreaHeight;  // content/grid (rescaled at every load)
-extern int8_t MultitaskDelay;        // content/level_load, engine/world_frame (the governor), presentation/input
-extern int32_t RequestedLevel;       // presentation/input (level keys), simulation/game_hook
-
-// core/state itself, in SetStartValues.
-extern std::string CorePath;
-extern int8_t DesktopDepth;
-extern int32_t FlipSync;
-
-// engine/devices: the desktop (first queried in SetStartValues), the screen and the
-// joystick.
-extern float DesktopWidth, DesktopHeight;
-extern float ScreenWidth, ScreenHeight;
-extern int32_t ScreenOpened;
-extern int8_t JoystickPresent;
-
-// content/catalogue: the type and sound catalogues, built at start-up.
-extern std::vector<int32_t> TypeSprites;
-extern std::vector<std::string> TypeNames;
-extern std::vector<ObjectDescriptor> Descriptors;  // filled by content/descriptor
-extern std::vector<SoundSlot> Sounds;
-extern int32_t LastTypeIndex;
-extern int32_t TypeCount;
-extern int32_t LastSoundIndex;
-// The type an object was last bound to; content/level_load resets it before a load.
-extern int32_t CurrentType;
-
-// content/loading_screen.
-extern std::vector<LoadScreenItem> LoadScreenItems;
-
-// content/level_load: the level and its objects. engine/world_frame sizes the object
-// tables at start-up; the simulation and the presentation pass change object records.
-extern std::vector<WorldObject> Objects;
-// The frame tables of the objects that loaded frames (content/animation_folders), one
-// record per such object, named by its FramesSlot. Record 0 holds only zeros and stands
-// for "no frames": it is never written. A slot stays with its object for every later
-// load, so no two objects share one; the table is emptied only with Objects.
-extern std::vector<ObjectFrames> FrameTables;
-extern std::vector<ObjectSnapshot> Snapshots;
-extern std::vector<int32_t> CollisionList;
-extern int32_t CurrentLevel;
 // CurrentLevel before the first level is loaded: no level's number.
 constexpr int32_t NoLevelShown = -1000;
-extern int8_t LevelFileMissing;
-extern int32_t LastObjectIndex;
-extern int32_t LastCollisionIndex;
-// Entries stored in CollisionList by the last level load: LastCollisionIndex is 0 both
-// with one entry and with none, so the count is kept beside it.
-extern int32_t CollisionCount;
-extern int32_t LoadSoundId;
-extern int32_t LevelLoading;
-extern int32_t LevelSound;
-extern int8_t ClearEachFrame;
-extern int32_t SnapshotSlot;
 
-// content/grid: the grid's cells and marks. AreaX and AreaY hold the cell computed last,
-// by the marking pass or by presentation/input for the mouse.
-extern std::vector<std::vector<GridCell>> Grid;  // Grid[column][row]
-extern int32_t AreaX, AreaY;
+// ---------------------------------------------------------------------------
+// The state records, by how long what they hold lives. Every name the engine's rules give
+// is a member here with its own spelling. Each member has the writers the map of the code
+// names (docs/ARCHITECTURE.md, "The state records"), and tests/docs/check_state_writes.py
+// fails on a write from anywhere else; other floors change them through the verbs their
+// owners offer (RequestLevel, TogglePause, ScrollView, ...).
 
-// content/scale: the scale factors, recomputed for every created object.
-extern float ScaleX, ScaleY;
-extern float BottomBarHeight;
-extern float SourceAspect, ScreenAspect;
-extern std::string AspectText;
-extern float BandUnit, BandHeight;
+// What never changes while the program runs: the desktop, the screen, the devices.
+// Formed once by StartRun (the desktop, CorePath), then written by engine/devices.
+struct RunState {
+    std::string CorePath;  // the working folder + "CORE/"
+    float DesktopWidth = 0.0f, DesktopHeight = 0.0f;
+    int8_t DesktopDepth = 0;
+    float ScreenWidth = 1.0f, ScreenHeight = 1.0f;
+    int32_t ScreenOpened = 0;
+    int8_t JoystickPresent = 0;
+    int32_t FlipSync = 1;
+    int8_t QuitRequested = 0;  // engine/main_loop: set by the quit test
+};
 
-// presentation/input: the user's switches, the mouse and the joystick's axes.
-extern int8_t OverviewMode;
-extern int32_t Paused;
-extern float OverviewZoomX, OverviewZoomY;
-extern int8_t MirrorsOff;
-extern int8_t MusicOn;
-extern float MouseX, MouseY;
-extern float MouseWorldX, MouseWorldY;
-extern int8_t JoyAxisX, JoyAxisY;
+// What the world's files give and what lives from level to level: wiped only when the
+// world starts again from its configuration (StartWorld). The object tables are here, not
+// with the level: a level load reuses their records, and a record keeps what its last
+// occupant left in the fields the new one does not set.
+struct WorldState {
+    // core/configuration: the configuration and codecs files.
+    std::string SYSTEMTEXT;
+    std::string ATOMSYSTEM;
+    int32_t MATRIXSIZE = 0;
+    std::string CODECS;
+    std::string GFX;
+    int32_t MAXOBJECTS = 0;
+    std::string SIMCORE;
+    float SOURCEWIDTH = 1.0f;
+    std::string ANIMSYSTEM;
+    int32_t MAXANIMFRAMES = 0;
+    float SOURCEHEIGHT = 1.0f;
+    std::string SOUNDPATH;
+    std::string FILELOADMUSIC;
+    std::string ERRORPATH;  // the core folder until the configuration names the log
+    std::string WARNINGS;   // the same
+    int8_t USRSCROLL = 0;
+    std::string VERSION = "VERSION INFO MISSING";
+    int8_t DYNAMICSCROLL = 0;
+    int8_t PIP = 0;
+    int32_t APPENTRY = 0;
+    int8_t APPSMOOTH = 0;
+    std::string GFXCODEC;
+    std::string SOUNDCODEC;
+    std::string MUSICCODEC;
+    int8_t MultitaskConfigured = 0;
+    // The system texts; engine/world_frame fills the text of a table size it cannot allocate.
+    std::vector<std::string> ErrorTexts = std::vector<std::string>(ErrorTextCount);
 
-// engine/world_frame: the rate governor.
-extern int32_t FramesThisSecond;
-extern int32_t NextRateCheck;
+    // Set from the configuration and changed at run time. AreaWidth/Height: content/grid
+    // rescales them at every load. MultitaskDelay: content/level_load, engine/world_frame
+    // (the governor), presentation/input. RequestedLevel: the verb RequestLevel.
+    float AreaWidth = 0.0f, AreaHeight = 0.0f;
+    int8_t MultitaskDelay = 0;
+    int32_t RequestedLevel = 0;
 
-// presentation/screen_effects: the picture-in-picture and smoothing copies.
-extern int32_t PipImage, PipSprite;
-extern float PipWidth, PipHeight;
-extern int32_t SmoothImage, SmoothSprite;
+    // content/catalogue: the type and sound catalogues, built at start-up.
+    std::vector<int32_t> TypeSprites = std::vector<int32_t>(2);
+    std::vector<std::string> TypeNames = std::vector<std::string>(2);
+    std::vector<ObjectDescriptor> Descriptors = std::vector<ObjectDescriptor>(513);
+    std::vector<SoundSlot> Sounds = std::vector<SoundSlot>(SoundSlotCount);
+    int32_t LastTypeIndex = 0;
+    int32_t TypeCount = 0;
+    int32_t LastSoundIndex = 0;
 
-// presentation/object_draw: the blending of the object drawn last, and the mirror copy.
-extern int8_t BlendSource, BlendDestination;
-extern int32_t MirrorImage, MirrorSprite;
+    // content/loading_screen.
+    std::vector<LoadScreenItem> LoadScreenItems = std::vector<LoadScreenItem>(LoadScreenItemCount);
 
-// engine/main_loop: set by the quit test.
-extern int8_t QuitRequested;
+    // The object tables: engine/world_frame sizes them at start-up, content/level_load
+    // fills them at a load, the simulation and the presentation pass change object records.
+    std::vector<WorldObject> Objects = std::vector<WorldObject>(2);
+    // The frame tables of the objects that loaded frames (content/animation_folders), one
+    // record per such object, named by its FramesSlot. Record 0 holds only zeros and stands
+    // for "no frames": it is never written. A slot stays with its object for every later
+    // load, so no two objects share one; the table is emptied only with Objects.
+    std::vector<ObjectFrames> FrameTables = std::vector<ObjectFrames>(1);
+    std::vector<ObjectSnapshot> Snapshots = std::vector<ObjectSnapshot>(513);
+    std::vector<int32_t> CollisionList = std::vector<int32_t>(2);
+    int32_t SnapshotSlot = 0;
+
+    // content/level_load: the level shown and its sounds.
+    int32_t CurrentLevel = NoLevelShown;
+    int8_t LevelFileMissing = 0;
+    int32_t LoadSoundId = 0;
+    int32_t LevelLoading = 0;
+    int32_t LevelSound = -1;
+
+    // content/grid: the grid's cells and marks, Grid[column][row].
+    std::vector<std::vector<GridCell>> Grid =
+        std::vector<std::vector<GridCell>>(GridCells, std::vector<GridCell>(GridCells));
+
+    // content/scale: the scale factors, recomputed for every created object.
+    float ScaleX = 1.0f, ScaleY = 1.0f;
+    float BottomBarHeight = 1.0f;
+    float SourceAspect = 0.0f, ScreenAspect = 0.0f;
+    std::string AspectText;
+    float BandUnit = 0.0f, BandHeight = 0.0f;
+
+    // engine/world_frame: the rate governor.
+    int32_t FramesThisSecond = 0;
+    int32_t NextRateCheck = 1000;
+
+    // presentation/screen_effects: the picture-in-picture and smoothing copies.
+    int32_t PipImage = 0, PipSprite = 0;
+    float PipWidth = 0.0f, PipHeight = 0.0f;
+    int32_t SmoothImage = 0, SmoothSprite = 0;
+
+    // presentation/object_draw: the blending of the object drawn last, and the mirror copy.
+    int8_t BlendSource = 0, BlendDestination = 0;
+    int32_t MirrorImage = 0, MirrorSprite = 0;
+};
+
+// What a level load starts afresh (StartLevel, by content/level_load) before it reads the
+// level file; the load then fills it.
+struct LevelState {
+    int32_t LastObjectIndex = 0;
+    int32_t LastCollisionIndex = 0;
+    // Entries stored in CollisionList by the last level load: LastCollisionIndex is 0 both
+    // with one entry and with none, so the count is kept beside it.
+    int32_t CollisionCount = 0;
+    int32_t CurrentType = 0;  // the type an object was last bound to (content/catalogue)
+    // The scroll offsets: the configuration's MATRIX_OFFSET_X/Y until the first load, then
+    // the level header and the map-start shift; ScrollView (user scrolling), the view
+    // following a player (simulation/steering).
+    float MatrixOffsetX = 0.0f, MatrixOffsetY = 0.0f;
+    int8_t ClearEachFrame = 1;
+};
+
+// What the user switches and points at: presentation/input, by keys, the mouse and the
+// joystick. Wiped with the world.
+struct ViewState {
+    int32_t AppMode = 0;  // the diagnostics overlay; the configuration's APPMODE first
+    int8_t OverviewMode = 0;
+    int32_t Paused = 0;
+    float OverviewZoomX = 1.0f, OverviewZoomY = 1.0f;
+    int8_t MirrorsOff = 0;
+    int8_t MusicOn = 1;
+    float MouseX = 0.0f, MouseY = 0.0f;
+    float MouseWorldX = 0.0f, MouseWorldY = 0.0f;
+    // The grid cell computed last, by the marking pass (content/grid) or for the mouse.
+    int32_t AreaX = 0, AreaY = 0;
+    int8_t JoyAxisX = 0, JoyAxisY = 0;
+};
+
+extern RunState Program;
+extern WorldState World;
+extern LevelState Level;
+extern ViewState View;
+
+// The run's start: the desktop queried, CorePath formed from the working folder.
+void StartRun();
+// Every record but the run's to its start values, every table at its start size with
+// all-zero entries, the two log paths at the core folder: before the configuration is read,
+// at start-up and whenever the world starts again.
+void StartWorld();
+// The level's record to its start values, as a level load begins.
+void StartLevel();
+
+// Verbs, the way in for writers on other floors.
+// The level to show next; the main loop loads it at the end of the pass.
+void RequestLevel(int32_t level);
 
 // ---------------------------------------------------------------------------
 
 // Whether i names a record of the object table.
-inline bool ObjectInTable(int32_t i) { return i >= 0 && static_cast<size_t>(i) < Objects.size(); }
+inline bool ObjectInTable(int32_t i) { return i >= 0 && static_cast<size_t>(i) < World.Objects.size(); }
 // Whether a pass over the live objects (0 to LastObjectIndex) reaches i: a last index
 // beyond the table never leads a loop past its end.
-inline bool LiveObjectIndex(int32_t i) { return ObjectInTable(i) && i <= LastObjectIndex; }
+inline bool LiveObjectIndex(int32_t i) { return ObjectInTable(i) && i <= Level.LastObjectIndex; }
 
 // The frame tables an animation step reads: record 0's zeros for an object without
 // frames, so such an object reads as one with zero-filled tables.
 inline const ObjectFrames& FramesOf(const WorldObject& o) {
     const size_t slot = static_cast<size_t>(o.FramesSlot);
-    return slot < FrameTables.size() ? FrameTables[slot] : FrameTables[0];
+    return slot < World.FrameTables.size() ? World.FrameTables[slot] : World.FrameTables[0];
 }
 // The object's own frame tables, for writing: an object without a slot gets a new record
 // of zeros at the end of the table. The reference lasts until the next slot is given.
 ObjectFrames& OwnFrames(WorldObject& o);
-
-// The start-value block: every global above gets its start value, the desktop is
-// queried, CorePath and the two log paths are formed, and every table is created at
-// its start size with all-zero entries. Tests call it to start each case afresh.
-void SetStartValues();

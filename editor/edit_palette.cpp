@@ -24,8 +24,8 @@ struct Palette {
 };
 Palette g_Palette;
 
-int32_t ScreenW() { return RoundToInt32(DesktopWidth); }
-int32_t ScreenH() { return RoundToInt32(DesktopHeight); }
+int32_t ScreenW() { return RoundToInt32(Program.DesktopWidth); }
+int32_t ScreenH() { return RoundToInt32(Program.DesktopHeight); }
 int32_t LineHeight() { return PfTextLineHeight() > 0 ? PfTextLineHeight() : 16; }
 int32_t RowHeight() { return std::max(kThumb + 2 * kPad, LineHeight() + 2 * kPad); }
 int32_t Top() { return LineHeight() + 2 * kPad; }  // below the heading
@@ -37,9 +37,9 @@ int32_t Width() { return std::clamp(ScreenW() / 5, 140, 280); }
 void StartPalette() {
     FAULT_MARK();
     StopPalette();
-    for (int32_t t = 0; t <= TypeCount && static_cast<size_t>(t) < TypeSprites.size(); ++t) {
-        const int32_t image = TypeSprites[static_cast<size_t>(t)];
-        if (!PfImageValid(image) || static_cast<size_t>(t) >= TypeNames.size()) continue;
+    for (int32_t t = 0; t <= World.TypeCount && static_cast<size_t>(t) < World.TypeSprites.size(); ++t) {
+        const int32_t image = World.TypeSprites[static_cast<size_t>(t)];
+        if (!PfImageValid(image) || static_cast<size_t>(t) >= World.TypeNames.size()) continue;
         const int32_t w = std::max(PfImageWidth(image), 1), h = std::max(PfImageHeight(image), 1);
         const int32_t sprite = PfSpriteCreate(image);
         // The whole picture in the box, its shape kept.
@@ -102,7 +102,7 @@ void DrawPalette(int32_t chosenType) {
     const size_t columns = static_cast<size_t>(std::max((width - kThumb - 3 * kPad) / charWidth, 4));
     for (size_t i = first; i < end; ++i) {
         const int32_t y = Top() + static_cast<int32_t>(i - first) * rowHeight;
-        std::string name = TypeNames[static_cast<size_t>(g_Palette.types[i])];
+        std::string name = World.TypeNames[static_cast<size_t>(g_Palette.types[i])];
         if (name.size() > columns) name = name.substr(0, columns - 1) + "~";
         PfDrawText(left + kThumb + 2 * kPad, y + (rowHeight - LineHeight()) / 2, name, 255, 255, 255);
     }

@@ -55,9 +55,7 @@ void PrepareForEngine(const LevelText& level, const std::string& levelPath) {
     // Every load starts as the engine's first: the grid's cells are rescaled at each load
     // and the snapshots run on across loads, which an editor loading at every change would
     // otherwise pile up.
-    AreaWidth = g_View.gridWidth;
-    AreaHeight = g_View.gridHeight;
-    SnapshotSlot = 0;
+    StartLoadsAfresh(g_View.gridWidth, g_View.gridHeight);
 }
 
 // The editor listens to the level reader while it reads, and only then, also when an
@@ -76,19 +74,19 @@ struct Listening {
 
 void AfterLoad() {
     ComputeScaleFactors();
-    g_View.shiftX = MatrixOffsetX;
-    g_View.shiftY = MatrixOffsetY;
+    g_View.shiftX = Level.MatrixOffsetX;
+    g_View.shiftY = Level.MatrixOffsetY;
 }
 
-bool Overview() { return OverviewMode == 1; }
+bool Overview() { return View.OverviewMode == 1; }
 
 }  // namespace
 
 void StopLevelView() { g_View = LevelView{}; }
 
 void TakeConfiguredGrid() {
-    g_View.gridWidth = AreaWidth > 0.0f ? AreaWidth : 32.0f;
-    g_View.gridHeight = AreaHeight > 0.0f ? AreaHeight : 32.0f;
+    g_View.gridWidth = World.AreaWidth > 0.0f ? World.AreaWidth : 32.0f;
+    g_View.gridHeight = World.AreaHeight > 0.0f ? World.AreaHeight : 32.0f;
 }
 
 float GridStep() { return g_View.gridWidth; }
@@ -108,8 +106,7 @@ static void LoadEdited(const LevelText& level, const std::string& levelPath,
 void ShowLevel(const LevelText& level, const std::string& levelPath) {
     FAULT_MARK();
     LoadEdited(level, levelPath, BuildLevelFromBytes);
-    MatrixOffsetX = g_View.shiftX + g_View.scrollX;
-    MatrixOffsetY = g_View.shiftY + g_View.scrollY;
+    SetViewOffset(g_View.shiftX + g_View.scrollX, g_View.shiftY + g_View.scrollY);
     // The new sprites have their full size; the overview wants them small.
     if (Overview()) EnterOverview();
 }
@@ -125,14 +122,13 @@ void ScrollView(float dx, float dy) {
     if (Overview()) return;
     g_View.scrollX += dx;
     g_View.scrollY += dy;
-    MatrixOffsetX += dx;
-    MatrixOffsetY += dy;
+    SetViewOffset(Level.MatrixOffsetX + dx, Level.MatrixOffsetY + dy);
 }
 
 DesignPoint DesignPerScreen() {
-    const float zoomX = Overview() ? OverviewZoomX : 1.0f;
-    const float zoomY = Overview() ? OverviewZoomY : 1.0f;
-    const float sx = ScaleX * zoomX, sy = ScaleY * zoomY;
+    const float zoomX = Overview() ? View.OverviewZoomX : 1.0f;
+    const float zoomY = Overview() ? View.OverviewZoomY : 1.0f;
+    const float sx = World.ScaleX * zoomX, sy = World.ScaleY * zoomY;
     return {sx > 0.0f ? 1.0f / sx : 1.0f, sy > 0.0f ? 1.0f / sy : 1.0f};
 }
 
@@ -141,13 +137,13 @@ DesignPoint ScreenToDesign(int32_t x, int32_t y) {
     // start; the view adds the scroll offsets, the overview its zoom instead.
     float mapX, mapY;
     if (Overview()) {
-        mapX = OverviewZoomX > 0.0f ? static_cast<float>(x) / OverviewZoomX : 0.0f;
-        mapY = OverviewZoomY > 0.0f ? static_cast<float>(y) / OverviewZoomY : 0.0f;
+        mapX = View.OverviewZoomX > 0.0f ? static_cast<float>(x) / View.OverviewZoomX : 0.0f;
+        mapY = View.OverviewZoomY > 0.0f ? static_cast<float>(y) / View.OverviewZoomY : 0.0f;
     } else {
-        mapX = static_cast<float>(x) - MatrixOffsetX;
-        mapY = static_cast<float>(y) - MatrixOffsetY;
+        mapX = static_cast<float>(x) - Level.MatrixOffsetX;
+        mapY = static_cast<float>(y) - Level.MatrixOffsetY;
     }
-    const float sx = ScaleX > 0.0f ? ScaleX : 1.0f, sy = ScaleY > 0.0f ? ScaleY : 1.0f;
+    const float sx = World.ScaleX > 0.0f ? World.ScaleX : 1.0f, sy = World.ScaleY > 0.0f ? World.ScaleY : 1.0f;
     return {(mapX + g_View.shiftX) / sx, (mapY + g_View.shiftY) / sy};
 }
 
@@ -159,22 +155,23 @@ ScreenRect DesignRectOnScreen(float x, float y, float width, float height) {
     const float w = placed.width;
     const float h = placed.height;
     if (Overview())
-        return {RoundToInt32(mapX * OverviewZoomX), RoundToInt32(mapY * OverviewZoomY), CeilToInt32(w * OverviewZoomX),
-                CeilToInt32(h * OverviewZoomY)};
-    return {RoundToInt32(mapX + MatrixOffsetX), RoundToInt32(mapY + MatrixOffsetY), RoundToInt32(w), RoundToInt32(h)};
+        return {RoundToInt32(mapX * View.OverviewZoomX), RoundToInt32(mapY * View.OverviewZoomY),
+                CeilToInt32(w * View.OverviewZoomX), CeilToInt32(h * View.OverviewZoomY)};
+    return {RoundToInt32(mapX + Level.MatrixOffsetX), RoundToInt32(mapY + Level.MatrixOffsetY), RoundToInt32(w),
+            RoundToInt32(h)};
 }
 
 bool RecordRect(size_t record, ScreenRect& rect) {
     if (record >= g_View.objectOfRecord.size()) return false;
     const int32_t index = g_View.objectOfRecord[record];
     if (!LiveObjectIndex(index)) return false;
-    const WorldObject& o = Objects[static_cast<size_t>(index)];
+    const WorldObject& o = World.Objects[static_cast<size_t>(index)];
     if (Overview()) {
-        rect = {RoundToInt32(o.MapX * OverviewZoomX), RoundToInt32(o.MapY * OverviewZoomY),
-                CeilToInt32(o.Width * OverviewZoomX), CeilToInt32(o.Height * OverviewZoomY)};
+        rect = {RoundToInt32(o.MapX * View.OverviewZoomX), RoundToInt32(o.MapY * View.OverviewZoomY),
+                CeilToInt32(o.Width * View.OverviewZoomX), CeilToInt32(o.Height * View.OverviewZoomY)};
     } else {
-        rect = {RoundToInt32(o.MapX + MatrixOffsetX), RoundToInt32(o.MapY + MatrixOffsetY), RoundToInt32(o.Width),
-                RoundToInt32(o.Height)};
+        rect = {RoundToInt32(o.MapX + Level.MatrixOffsetX), RoundToInt32(o.MapY + Level.MatrixOffsetY),
+                RoundToInt32(o.Width), RoundToInt32(o.Height)};
     }
     return true;
 }
@@ -183,7 +180,7 @@ int32_t RecordAt(int32_t x, int32_t y) {
     // Index order is draw order: the highest index is on top.
     for (int32_t i = static_cast<int32_t>(g_View.recordOfObject.size()) - 1; i >= 0; --i) {
         const int32_t record = g_View.recordOfObject[static_cast<size_t>(i)];
-        if (record < 0 || !LiveObjectIndex(i) || Objects[static_cast<size_t>(i)].worldFStretch != 0) continue;
+        if (record < 0 || !LiveObjectIndex(i) || World.Objects[static_cast<size_t>(i)].worldFStretch != 0) continue;
         ScreenRect r;
         if (!RecordRect(static_cast<size_t>(record), r)) continue;
         if (x >= r.x && y >= r.y && x < r.x + std::max(r.width, 1) && y < r.y + std::max(r.height, 1)) return record;
@@ -195,7 +192,7 @@ bool RecordHiddenAtStart(size_t record) {
     if (record >= g_View.objectOfRecord.size()) return false;
     const int32_t index = g_View.objectOfRecord[record];
     if (!LiveObjectIndex(index)) return false;
-    const WorldObject& o = Objects[static_cast<size_t>(index)];
+    const WorldObject& o = World.Objects[static_cast<size_t>(index)];
     return o.worldFTileHideOnStart == 1 || o.worldFTileHideOnStart == 2;
 }
 
@@ -203,11 +200,9 @@ void MoveShownObject(size_t record, float x, float y) {
     if (record >= g_View.objectOfRecord.size()) return;
     const int32_t index = g_View.objectOfRecord[record];
     if (!LiveObjectIndex(index)) return;
-    WorldObject& o = Objects[static_cast<size_t>(index)];
     // As the loader places it, less the map start.
     const MapRect placed = PlaceOnMap(x, y, 0.0f, 0.0f);
-    o.MapX = placed.x - g_View.shiftX;
-    o.MapY = placed.y - g_View.shiftY;
+    PutObjectAt(index, placed.x - g_View.shiftX, placed.y - g_View.shiftY);
 }
 
 void DrawLevelFrame() {

@@ -172,7 +172,7 @@ struct Placement {
 // Where a click at the mouse puts a type: centred on it, or snapped with its corner on
 // the grid, at the size of its picture.
 Placement PlacementAt(int32_t type, int32_t mouseX, int32_t mouseY) {
-    const int32_t image = TypeSprites[static_cast<size_t>(type)];
+    const int32_t image = World.TypeSprites[static_cast<size_t>(type)];
     const float w = static_cast<float>(PfImageWidth(image)), h = static_cast<float>(PfImageHeight(image));
     const DesignPoint at = ScreenToDesign(mouseX, mouseY);
     return {Snapped(at.x - w / 2), Snapped(at.y - h / 2), w, h};
@@ -189,7 +189,7 @@ std::string PositionOf(size_t record) {
 void Place(int32_t type, int32_t mouseX, int32_t mouseY) {
     const Placement p = PlacementAt(type, mouseX, mouseY);
     const LevelText before = g_Session.text;
-    const std::string& name = TypeNames[static_cast<size_t>(type)];
+    const std::string& name = World.TypeNames[static_cast<size_t>(type)];
     const size_t record = AddLevelRecord(g_Session.text, name, p.x, p.y, p.width, p.height, g_Session.newLayer);
     g_Session.selected = static_cast<int32_t>(record);
     Changed(before, "place " + name + " at " + PositionOf(record));
@@ -259,24 +259,24 @@ void UndoOrRedo(bool undo) {
 // Play
 
 void StopSounds() {
-    for (const int32_t sound : {LevelSound, LoadSoundId})
+    for (const int32_t sound : {World.LevelSound, World.LoadSoundId})
         if (PfSoundValid(sound)) PfSoundStop(sound);
     for (int32_t i = 0; LiveObjectIndex(i); ++i) {
-        const int32_t sound = Objects[static_cast<size_t>(i)].SoundIndex;
+        const int32_t sound = World.Objects[static_cast<size_t>(i)].SoundIndex;
         if (PfSoundValid(sound)) PfSoundStop(sound);
     }
 }
 
 void StartPlay() {
-    if (OverviewMode == 1) ToggleOverview();
+    if (View.OverviewMode == 1) ToggleOverview();
     g_Session.drag = Drag::None;
-    RequestedLevel = g_Session.level;
-    Paused = 0;
+    RequestLevel(g_Session.level);
+    SetPaused(false);
     if (!Guarded([] {
             PlayLevel(g_Session.text, g_Session.levelPath);
             return std::string();
         })) {
-        Paused = 1;
+        SetPaused(true);
         Show();
         return;
     }
@@ -286,8 +286,8 @@ void StartPlay() {
 void StopPlay() {
     g_Session.playing = false;
     StopSounds();
-    if (OverviewMode == 1) ToggleOverview();
-    Paused = 1;
+    if (View.OverviewMode == 1) ToggleOverview();
+    SetPaused(true);
     // The edited state comes back as it was: the play changed only the engine's tables.
     Show();
     Say("back to editing");
@@ -301,7 +301,7 @@ void PlayPass() {
     }
     RunFrameNode();
     // The level steps and the title level's start key would leave the level edited.
-    RequestedLevel = CurrentLevel;
+    RequestLevel(World.CurrentLevel);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,7 +376,7 @@ void EditWithMouse() {
         // chosen lets the selection go: the keys then act on the objects to be placed.
         g_Session.chosenType = type == g_Session.chosenType ? -1 : type;
         if (g_Session.chosenType >= 0) g_Session.selected = -1;
-        Say(g_Session.chosenType >= 0 ? TypeNames[static_cast<size_t>(type)] +
+        Say(g_Session.chosenType >= 0 ? World.TypeNames[static_cast<size_t>(type)] +
                                             ": click on the world to place it; Escape or a click on it here lets it go"
                                       : "no type chosen: a click selects an object");
         return;
@@ -457,16 +457,17 @@ std::string StatusLine() {
     std::string keys = "new objects";
     if (g_Session.selected >= 0) keys = "the selected " + TypeOf(static_cast<size_t>(g_Session.selected));
     return FileName() + (Dirty() ? "  (unsaved)" : "") + "   type: " +
-           (g_Session.chosenType >= 0 ? TypeNames[static_cast<size_t>(g_Session.chosenType)] : std::string("none")) +
+           (g_Session.chosenType >= 0 ? World.TypeNames[static_cast<size_t>(g_Session.chosenType)]
+                                      : std::string("none")) +
            "   new layer: " + std::to_string(g_Session.newLayer) + "   keys act on: " + keys +
-           "   grid: " + (g_Session.snap ? "on" : "off") + (OverviewMode == 1 ? "   overview" : "");
+           "   grid: " + (g_Session.snap ? "on" : "off") + (View.OverviewMode == 1 ? "   overview" : "");
 }
 
 void DrawGrid() {
     const float step = GridStep();
     const DesignPoint per = DesignPerScreen();
     if (!g_Session.snap || step <= 0.0f || step / per.x < 6.0f || step / per.y < 6.0f) return;
-    const int32_t right = PaletteLeft(), bottom = RoundToInt32(DesktopHeight);
+    const int32_t right = PaletteLeft(), bottom = RoundToInt32(Program.DesktopHeight);
     const DesignPoint origin = ScreenToDesign(0, 0);
     const float firstX = std::ceil(origin.x / step) * step, firstY = std::ceil(origin.y / step) * step;
     // Counted, not summed: far from the origin a float plus one step can stay where it was,
@@ -501,7 +502,7 @@ void DrawGhost(int32_t mouseX, int32_t mouseY) {
     const int32_t type = g_Session.chosenType;
     if (type != g_Session.ghostType) {
         FreeGhost();
-        g_Session.ghost = PfSpriteCreate(TypeSprites[static_cast<size_t>(type)]);
+        g_Session.ghost = PfSpriteCreate(World.TypeSprites[static_cast<size_t>(type)]);
         g_Session.ghostType = type;
     }
     const Placement p = PlacementAt(type, mouseX, mouseY);
@@ -514,7 +515,7 @@ void DrawGhost(int32_t mouseX, int32_t mouseY) {
 void DrawEditorScreen() {
     FAULT_MARK();
     const int32_t lineHeight = LineHeight();
-    const int32_t right = PaletteLeft(), bottom = RoundToInt32(DesktopHeight);
+    const int32_t right = PaletteLeft(), bottom = RoundToInt32(Program.DesktopHeight);
     Pf2DBegin();
     DrawGrid();
     ScreenRect r;
@@ -591,7 +592,7 @@ void EditPass() {
     DrawLevelFrame();
     DrawEditorScreen();
     TakeRequestedScreenshot();
-    PfFlip(FlipSync);
+    PfFlip(Program.FlipSync);
     // Without a vertical blank to wait for, a paused editor need not draw as fast as it can.
     PfSleep(5);
 }
@@ -614,10 +615,10 @@ bool QuitAsked() {
 // The type a new level's map start is made of: the first with the identity the engine
 // takes the map start by, and a picture; -1 when the world has none.
 int32_t MapStartType() {
-    for (int32_t t = 0; t <= TypeCount && static_cast<size_t>(t) < Descriptors.size(); ++t) {
+    for (int32_t t = 0; t <= World.TypeCount && static_cast<size_t>(t) < World.Descriptors.size(); ++t) {
         const size_t i = static_cast<size_t>(t);
-        if (Descriptors[i].worldFTileIDString == "MAPSTART" && i < TypeNames.size() && i < TypeSprites.size() &&
-            PfImageValid(TypeSprites[i]))
+        if (World.Descriptors[i].worldFTileIDString == "MAPSTART" && i < World.TypeNames.size() &&
+            i < World.TypeSprites.size() && PfImageValid(World.TypeSprites[i]))
             return t;
     }
     return -1;
@@ -632,10 +633,10 @@ std::string EditorStatus() { return StatusLine(); }
 void EditorStart(bool levelGiven, int32_t level) {
     FAULT_MARK();
     g_Session = Session{};
-    g_Session.level = levelGiven ? level : APPENTRY;
+    g_Session.level = levelGiven ? level : World.APPENTRY;
     g_Session.levelPath = LevelFileName(g_Session.level);
     SystemErrorOverride = HaltStep;
-    Paused = 1;
+    SetPaused(true);
     TakeConfiguredGrid();
     StartPalette();
     if (ReadLevelText(g_Session.levelPath, g_Session.text)) {
@@ -648,30 +649,27 @@ void EditorStart(bool levelGiven, int32_t level) {
         if (start >= 0) {
             // The map start is the level's origin and index 0: the first object of layer 0,
             // at the design origin, as large as its picture.
-            const int32_t image = TypeSprites[static_cast<size_t>(start)];
-            AddLevelRecord(g_Session.text, TypeNames[static_cast<size_t>(start)], 0.0f, 0.0f,
+            const int32_t image = World.TypeSprites[static_cast<size_t>(start)];
+            AddLevelRecord(g_Session.text, World.TypeNames[static_cast<size_t>(start)], 0.0f, 0.0f,
                            static_cast<float>(std::max(PfImageWidth(image), 1)),
                            static_cast<float>(std::max(PfImageHeight(image), 1)), 0);
             Say(g_Session.levelPath + " does not exist yet: a new level with its map start (" +
-                TypeNames[static_cast<size_t>(start)] + "); Ctrl+S makes it");
+                World.TypeNames[static_cast<size_t>(start)] + "); Ctrl+S makes it");
         } else {
             Say(g_Session.levelPath +
                 " does not exist yet: a new level, without a map start, since no type has the identity MAPSTART;"
                 " Ctrl+S makes it");
         }
     }
-    RequestedLevel = g_Session.level;
-    CurrentLevel = g_Session.level;
+    RequestLevel(g_Session.level);
+    MarkLevelShown(g_Session.level);
     Show();
 }
 
 bool EditorPass() {
     FAULT_MARK();
     // As in the engine's loop, the quit keys are tested in what the last pass read.
-    if (QuitAsked()) {
-        QuitRequested = 1;
-        return false;
-    }
+    if (QuitAsked()) return false;
     try {
         if (g_Session.playing) {
             PlayPass();
@@ -698,7 +696,7 @@ static void GuardedPass() { g_Session.ended = !EditorPass(); }
 
 int EditorMain(bool levelGiven, int32_t level) {
     StartUp();
-    if (ScreenOpened != 0) {
+    if (Program.ScreenOpened != 0) {
         EditorStart(levelGiven, level);
         // A fault in a pass is reported and ends the program, as in the engine.
         PfFaultInstall(FaultHandler);

@@ -16,7 +16,7 @@ void InitDevices() {
     PfSprites3DStart();
     PfKeyboardStart();
     PfMouseStart();
-    JoystickPresent = PfJoystickStart() ? 1 : 0;
+    Program.JoystickPresent = PfJoystickStart() ? 1 : 0;
     PfSoundStart();
 }
 
@@ -24,11 +24,11 @@ void OpenWorldScreen() {
     FAULT_MARK();
     int32_t w = 0, h = 0, depth = 0;
     PfDesktopQuery(&w, &h, &depth);
-    DesktopWidth = static_cast<float>(w);
-    DesktopHeight = static_cast<float>(h);
-    ScreenOpened = PfOpenScreen(RoundToInt32(DesktopWidth), RoundToInt32(DesktopHeight), DesktopDepth,
-                                "TESSARA GAME ENGINE BY MERIDIUS QUENDRA");
-    if (ScreenOpened == 0) SystemError(ErrorCodeOpenWorldScreen);
-    ScreenWidth = DesktopWidth;
-    ScreenHeight = DesktopHeight;
+    Program.DesktopWidth = static_cast<float>(w);
+    Program.DesktopHeight = static_cast<float>(h);
+    Program.ScreenOpened = PfOpenScreen(RoundToInt32(Program.DesktopWidth), RoundToInt32(Program.DesktopHeight),
+                                        Program.DesktopDepth, "TESSARA GAME ENGINE BY MERIDIUS QUENDRA");
+    if (Program.ScreenOpened == 0) SystemError(ErrorCodeOpenWorldScreen);
+    Program.ScreenWidth = Program.DesktopWidth;
+    Program.ScreenHeight = Program.DesktopHeight;
 }

@@ -52,7 +52,7 @@ std::string ProblemText(const ContentProblem& p) {
 
 void HaltInsteadOfEnding(int32_t code, const std::string& text) {
     // Outside a step, or with no screen to show it on, the error takes its usual path.
-    if (g_StepDepth == 0 || ScreenOpened == 0) return;
+    if (g_StepDepth == 0 || Program.ScreenOpened == 0) return;
     const std::string error =
         text.empty() ? "ERROR " + std::to_string(code) + " (THE SYSTEM TEXTS GIVE NO TEXT FOR IT)" : text;
     // The error is often only where a mistake ends up (a line missing at the top of
@@ -138,13 +138,13 @@ WorldEdit TakeWorldEdits() {
     // Halted, the tables are only partly set: any saved file may be the fix, so the world
     // starts again from its configuration.
     if (g_Halted) return WorldEdit::Configuration;
-    const std::string configuration[] = {WatchedName(CorePath + "ini.crc"), WatchedName(CODECS),
-                                         WatchedName(SYSTEMTEXT)};
+    const std::string configuration[] = {WatchedName(Program.CorePath + "ini.crc"), WatchedName(World.CODECS),
+                                         WatchedName(World.SYSTEMTEXT)};
     // The engine's own logs are written while it runs; whatever they are called, they are
     // not the author's edits.
-    const std::string logs[] = {WatchedName(WARNINGS), WatchedName(ERRORPATH)};
-    const std::string level = WatchedName(LevelFileName(CurrentLevel));
-    const std::string folders[] = {WatchedName(GFX), WatchedName(ANIMSYSTEM), WatchedName(SOUNDPATH)};
+    const std::string logs[] = {WatchedName(World.WARNINGS), WatchedName(World.ERRORPATH)};
+    const std::string level = WatchedName(LevelFileName(World.CurrentLevel));
+    const std::string folders[] = {WatchedName(World.GFX), WatchedName(World.ANIMSYSTEM), WatchedName(World.SOUNDPATH)};
     WorldEdit edit = WorldEdit::None;
     for (const std::string& name : changed) {
         bool log = false;
@@ -164,7 +164,7 @@ void RereadCatalogues() {
     FAULT_MARK();
     // The catalogue's images are let go first, so the edited pictures are read from disk
     // and not taken from the images still held.
-    for (int32_t& image : TypeSprites) {
+    for (int32_t& image : World.TypeSprites) {
         if (PfImageValid(image)) PfImageFree(image);
         image = 0;
     }
@@ -174,7 +174,7 @@ void RereadCatalogues() {
 
 bool SavedLevelReadsWhole() {
     FAULT_MARK();
-    const std::string path = LevelFileName(CurrentLevel);
+    const std::string path = LevelFileName(World.CurrentLevel);
     const std::vector<ContentProblem> shape = LevelFileStructure(path);
     if (shape.empty()) return true;
     StartProblemList(ProblemList::Level);
@@ -242,8 +242,8 @@ std::vector<std::string> WatchMessageLines(size_t columns) {
 void DrawWatchMessages() {
     FAULT_MARK();
     const int32_t lineHeight = PfTextLineHeight() > 0 ? PfTextLineHeight() : 16;
-    const int32_t width = RoundToInt32(DesktopWidth);
-    const int32_t height = RoundToInt32(DesktopHeight);
+    const int32_t width = RoundToInt32(Program.DesktopWidth);
+    const int32_t height = RoundToInt32(Program.DesktopHeight);
     const int32_t margin = lineHeight / 2;
     // The font is monospaced, its advance a little over half its line height.
     const int32_t charWidth = lineHeight * 5 / 8 > 0 ? lineHeight * 5 / 8 : 1;

@@ -57,9 +57,10 @@ void StartUp() {
         return;
     }
     StartPlatform();
-    SetStartValues();
+    StartRun();
+    StartWorld();
     ReadConfiguration();
-    if (g_StartLevel) RequestedLevel = *g_StartLevel;
+    if (g_StartLevel) RequestLevel(*g_StartLevel);
     ReadSystemTexts();
     InitDevices();
     OpenWorldScreen();
@@ -71,21 +72,21 @@ void StartUp() {
 // from its configuration. Handles are never reused, so one held twice is freed once.
 static void ReleaseWorld() {
     FAULT_MARK();
-    for (const ObjectFrames& f : FrameTables) {
+    for (const ObjectFrames& f : World.FrameTables) {
         for (const int32_t* images : {f.DefaultImages, f.RightImages, f.LeftImages, f.UpImages, f.DownImages}) {
             for (int32_t n = 0; n < FrameSlots; ++n)
                 if (PfImageValid(images[n])) PfImageFree(images[n]);
         }
     }
-    for (const WorldObject& o : Objects)
+    for (const WorldObject& o : World.Objects)
         if (PfSoundValid(o.SoundIndex)) PfSoundFree(o.SoundIndex);
-    for (const int32_t image : TypeSprites)
+    for (const int32_t image : World.TypeSprites)
         if (PfImageValid(image)) PfImageFree(image);
-    for (const LoadScreenItem& item : LoadScreenItems)
+    for (const LoadScreenItem& item : World.LoadScreenItems)
         if (PfImageValid(item.Image)) PfImageFree(item.Image);
-    for (const int32_t image : {PipImage, SmoothImage, MirrorImage})
+    for (const int32_t image : {World.PipImage, World.SmoothImage, World.MirrorImage})
         if (PfImageValid(image)) PfImageFree(image);
-    for (const int32_t sound : {LevelSound, LoadSoundId})
+    for (const int32_t sound : {World.LevelSound, World.LoadSoundId})
         if (PfSoundValid(sound)) PfSoundFree(sound);
     PfSprites3DShutdown();
     PfSprites3DStart();
@@ -96,28 +97,18 @@ static void ReleaseWorld() {
 // says, which is only known once the configuration has been read.
 static std::optional<int32_t> g_LevelToShow;
 
-// The world read again from its configuration (--watch), in the same window: the screen
-// and the devices stay as they are.
+// The world read again from its configuration (--watch), in the same window: the run's
+// record (the screen, the devices) stays as it is.
 static void RestartWorld() {
     FAULT_MARK();
     StartProblemList(ProblemList::World);
     ReleaseWorld();
-    const float desktopWidth = DesktopWidth, desktopHeight = DesktopHeight;
-    const float screenWidth = ScreenWidth, screenHeight = ScreenHeight;
-    const int32_t opened = ScreenOpened;
-    const int8_t joystick = JoystickPresent;
-    SetStartValues();
-    DesktopWidth = desktopWidth;
-    DesktopHeight = desktopHeight;
-    ScreenWidth = screenWidth;
-    ScreenHeight = screenHeight;
-    ScreenOpened = opened;
-    JoystickPresent = joystick;
+    StartWorld();
     ReadConfiguration();
     if (g_LevelToShow) {
-        RequestedLevel = *g_LevelToShow;
+        RequestLevel(*g_LevelToShow);
     } else if (g_StartLevel) {
-        RequestedLevel = *g_StartLevel;
+        RequestLevel(*g_StartLevel);
     }
     ReadSystemTexts();
     ReadWorld();
@@ -128,7 +119,8 @@ static void RestartWorld() {
 static void StartUpWatched() {
     FAULT_MARK();
     StartPlatform();
-    SetStartValues();
+    StartRun();
+    StartWorld();
     InitDevices();
     OpenWorldScreen();
     RunUntilHalt(RestartWorld);
@@ -145,7 +137,7 @@ static void HaltedPass() {
     DrawWatchMessages();
     Pf2DEnd();
     if (PfKeyReleased(KeyF12)) TakeScreenshot();
-    PfFlip(FlipSync);
+    PfFlip(Program.FlipSync);
     PfSleep(20);
     if (TakeWorldEdits() != WorldEdit::None) RunUntilHalt(RestartWorld);
 }
@@ -162,7 +154,7 @@ static void PassBody() {
     // world's files read again as far as the edit reaches, then the level loaded again.
     WorldEdit edit = TakeWorldEdits();
     if (edit == WorldEdit::Configuration) {
-        if (CurrentLevel != NoLevelShown) g_LevelToShow = CurrentLevel;
+        if (World.CurrentLevel != NoLevelShown) g_LevelToShow = World.CurrentLevel;
         if (!RunUntilHalt(RestartWorld)) return;
     } else if (edit == WorldEdit::Content) {
         StartProblemList(ProblemList::World);
@@ -170,12 +162,12 @@ static void PassBody() {
     } else if (edit == WorldEdit::Level && !SavedLevelReadsWhole()) {
         edit = WorldEdit::None;  // the level shown stays until its file reads whole
     }
-    if (CurrentLevel != RequestedLevel || edit != WorldEdit::None) {
+    if (World.CurrentLevel != World.RequestedLevel || edit != WorldEdit::None) {
         StartProblemList(ProblemList::Level);
         // Watched, the missing-level mark speaks of the level loaded last only: an author
         // who restores a level file wants the banner gone once the level shows. A plain run
         // keeps the mark for good.
-        if (LiveReloadWatching()) LevelFileMissing = 0;
+        if (LiveReloadWatching()) ForgetMissingLevel();
         LoadLevel();
     }
 }
@@ -185,7 +177,7 @@ bool MainLoopPass() {
     // Escape with Left Alt ends the run; so does the window system's own request to
     // close (the window closed, an interrupt), which users expect to work too.
     if ((PfKeyHeld(KeyEscape) && PfKeyHeld(KeyLeftAlt)) || PfQuitRequested()) {
-        QuitRequested = 1;
+        Program.QuitRequested = 1;
         return false;
     }
     PfFaultInstall(FaultHandler);
@@ -201,7 +193,7 @@ void ShutDown() {
 
 int TessaraMain() {
     StartUp();
-    if (ScreenOpened != 0) {
+    if (Program.ScreenOpened != 0) {
         while (MainLoopPass()) {}
     }
     ShutDown();

@@ -18,20 +18,20 @@ int32_t SizeWorldArrays() {
     FAULT_MARK();
     // The configuration refuses values outside 0..MaxObjectsLimit; the tables never
     // take a size outside that range either way.
-    int32_t last = MAXOBJECTS < 0 ? 0 : (MAXOBJECTS > MaxObjectsLimit ? MaxObjectsLimit : MAXOBJECTS);
+    int32_t last = World.MAXOBJECTS < 0 ? 0 : (World.MAXOBJECTS > MaxObjectsLimit ? MaxObjectsLimit : World.MAXOBJECTS);
     const size_t size = static_cast<size_t>(last) + 1;
     try {
-        Objects.resize(size);
-        CollisionList.resize(size);
-        Snapshots.resize(size);
+        World.Objects.resize(size);
+        World.CollisionList.resize(size);
+        World.Snapshots.resize(size);
     } catch (const std::bad_alloc&) {
         // A machine without the memory for the configured tables gets a clear message
         // instead of a crash.
-        ErrorTexts[ErrorCodeBadConfiguration] =
-            "NOT ENOUGH MEMORY FOR MAXOBJECTS " + std::to_string(MAXOBJECTS) + " OBJECTS";
+        World.ErrorTexts[ErrorCodeBadConfiguration] =
+            "NOT ENOUGH MEMORY FOR MAXOBJECTS " + std::to_string(World.MAXOBJECTS) + " OBJECTS";
         SystemError(ErrorCodeBadConfiguration);
     }
-    LastCollisionIndex = MAXOBJECTS;
+    Level.LastCollisionIndex = World.MAXOBJECTS;
     return 0;
 }
 
@@ -39,22 +39,22 @@ int32_t SizeWorldArrays() {
 // are drawn. NextRateCheck starts at 1000, so the first check comes in the first frame.
 static void GovernFrameRate() {
     FAULT_MARK();
-    if (FramesThisSecond < INT32_MAX) ++FramesThisSecond;
+    if (World.FramesThisSecond < INT32_MAX) ++World.FramesThisSecond;
     const int32_t now = PfClock();
-    if (ClockLater(now, NextRateCheck)) {
-        if (FramesThisSecond < 50 && MultitaskDelay > 0) --MultitaskDelay;
-        FramesThisSecond = 0;
-        NextRateCheck = ClockAdd(now, 1000);
+    if (ClockLater(now, World.NextRateCheck)) {
+        if (World.FramesThisSecond < 50 && World.MultitaskDelay > 0) --World.MultitaskDelay;
+        World.FramesThisSecond = 0;
+        World.NextRateCheck = ClockAdd(now, 1000);
     }
 }
 
 int32_t WorldFrame() {
     FAULT_MARK();
-    if (ClearEachFrame == 1) PfClear(1, 1, 1);
+    if (Level.ClearEachFrame == 1) PfClear(1, 1, 1);
     // The overview draws everything smaller, so the last frame's picture must go.
-    if (OverviewMode == 1) PfClear(1, 1, 1);
+    if (View.OverviewMode == 1) PfClear(1, 1, 1);
 
-    if (OverviewMode == 0 && Paused == 0) {
+    if (View.OverviewMode == 0 && View.Paused == 0) {
         for (int32_t i = 0; LiveObjectIndex(i); ++i) {
             FAULT_MARK();
             UpdateObject(i);
@@ -68,20 +68,20 @@ int32_t WorldFrame() {
         DrawObject(i);
     }
 
-    if (PIP != 0) ShowPip();
+    if (World.PIP != 0) ShowPip();
 
     GovernFrameRate();
 
-    if (OverviewMode == 0) {
+    if (View.OverviewMode == 0) {
         for (int32_t i = 0; LiveObjectIndex(i); ++i) {
             FAULT_MARK();
             PresentObject(i);
-            const WorldObject& o = Objects[static_cast<size_t>(i)];
-            if (o.worldFTileIsMirror > 0 && MirrorsOff == 0 && o.IsFullyInScreen == 1) DrawMirror(i);
-            if (Paused == 0) CountDownLifeTime(i);
+            const WorldObject& o = World.Objects[static_cast<size_t>(i)];
+            if (o.worldFTileIsMirror > 0 && View.MirrorsOff == 0 && o.IsFullyInScreen == 1) DrawMirror(i);
+            if (View.Paused == 0) CountDownLifeTime(i);
         }
     }
 
-    if (APPSMOOTH > 0) SmoothScreen();
+    if (World.APPSMOOTH > 0) SmoothScreen();
     return 0;
 }

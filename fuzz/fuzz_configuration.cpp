@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::StartRun();
-    CorePath = fuzz::Folder() + "CORE/";
-    fuzz::WriteFile(CorePath + "ini.crc", data, size);
+    Program.CorePath = fuzz::Folder() + "CORE/";
+    fuzz::WriteFile(Program.CorePath + "ini.crc", data, size);
     fuzz::Read(ReadConfiguration);
     return 0;
 }

@@ -4,9 +4,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::StartRun();
-    GFX = fuzz::Folder();
-    TypeNames[0] = "TYPE";
-    fuzz::WriteFile(GFX + "TYPE.dll", data, size);
+    World.GFX = fuzz::Folder();
+    World.TypeNames[0] = "TYPE";
+    fuzz::WriteFile(World.GFX + "TYPE.dll", data, size);
     fuzz::Read([] { ReadDescriptor(0); });
     return 0;
 }

@@ -8,41 +8,41 @@
 
 namespace {
 
-const std::string World = TESSARA_WORLD_DIR;
+const std::string DemoWorld = TESSARA_WORLD_DIR;
 
 // The demo world's CORE/ini.crc and CORE/codecs.crc, except for smaller tables, so that
 // a run stays quick enough to fuzz: the largest demo level fills the object table and
 // the rest of its file is skipped, and three frames a direction still leave gaps where
 // a direction has two.
 void SetUpDemoWorld() {
-    GFX = World + "GFX/";
-    ANIMSYSTEM = World + "ANIM/";
-    SOUNDPATH = World + "SOUND/";
-    SIMCORE = fuzz::Folder();
-    WARNINGS = fuzz::Folder() + "warnings.log";
-    GFXCODEC = ".png";
-    SOUNDCODEC = ".ogg";
-    MUSICCODEC = ".ogg";
-    FILELOADMUSIC = "LOADMUSIC";
-    SOURCEWIDTH = 640.0f;
-    SOURCEHEIGHT = 400.0f;
-    MATRIXSIZE = 40;
-    AreaWidth = AreaHeight = 32.0f;
-    MAXANIMFRAMES = 3;
-    MAXOBJECTS = 64;
+    World.GFX = DemoWorld + "GFX/";
+    World.ANIMSYSTEM = DemoWorld + "ANIM/";
+    World.SOUNDPATH = DemoWorld + "SOUND/";
+    World.SIMCORE = fuzz::Folder();
+    World.WARNINGS = fuzz::Folder() + "warnings.log";
+    World.GFXCODEC = ".png";
+    World.SOUNDCODEC = ".ogg";
+    World.MUSICCODEC = ".ogg";
+    World.FILELOADMUSIC = "LOADMUSIC";
+    World.SOURCEWIDTH = 640.0f;
+    World.SOURCEHEIGHT = 400.0f;
+    World.MATRIXSIZE = 40;
+    World.AreaWidth = World.AreaHeight = 32.0f;
+    World.MAXANIMFRAMES = 3;
+    World.MAXOBJECTS = 64;
     // The screen opens at the desktop's size; the double's desktop is 1024 x 768, a
     // shape other than the source's, so the band rule of the scaling is in play.
-    ScreenWidth = DesktopWidth;
-    ScreenHeight = DesktopHeight;
+    Program.ScreenWidth = Program.DesktopWidth;
+    Program.ScreenHeight = Program.DesktopHeight;
 
     BuildTypeCatalogue();
     BuildSoundCatalogue();
     // Sized as SizeWorldArrays does at start-up (it lives a floor above).
-    const size_t tableSize = static_cast<size_t>(MAXOBJECTS) + 1;
-    Objects.resize(tableSize);
-    CollisionList.resize(tableSize);
-    Snapshots.resize(tableSize);
-    LastCollisionIndex = MAXOBJECTS;
+    const size_t tableSize = static_cast<size_t>(World.MAXOBJECTS) + 1;
+    World.Objects.resize(tableSize);
+    World.CollisionList.resize(tableSize);
+    World.Snapshots.resize(tableSize);
+    Level.LastCollisionIndex = World.MAXOBJECTS;
     PrepareLoadingScreen();
 }
 
@@ -51,8 +51,8 @@ void SetUpDemoWorld() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::StartRun();
     SetUpDemoWorld();
-    RequestedLevel = 0;
-    fuzz::WriteFile(LevelFileName(RequestedLevel), data, size);
+    World.RequestedLevel = 0;
+    fuzz::WriteFile(LevelFileName(World.RequestedLevel), data, size);
     // Half the inputs are read as the checker and --watch read them, with a collector
     // listening, so the reader's checks are fuzzed as well as the plain load.
     if (size % 2 == 1) {
@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Read(LoadLevel);
     InstallContentCollector(ContentCollector{});
     // The missing level sound's warning is appended at every load; keep the log small.
-    std::remove(WARNINGS.c_str());
+    std::remove(World.WARNINGS.c_str());
     return 0;
 }

@@ -23,7 +23,8 @@ inline void ThrowInsteadOfEnding() { throw ProgramEnded{}; }
 // call and handle, and every global and table takes its start value.
 inline void StartRun() {
     PfDoubleReset();
-    SetStartValues();
+    StartRun();
+    StartWorld();
     EndProgramOverride = ThrowInsteadOfEnding;
 }
 

@@ -4,8 +4,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::StartRun();
-    SYSTEMTEXT = fuzz::Folder() + "systext.crc";
-    fuzz::WriteFile(SYSTEMTEXT, data, size);
+    World.SYSTEMTEXT = fuzz::Folder() + "systext.crc";
+    fuzz::WriteFile(World.SYSTEMTEXT, data, size);
     fuzz::Read(ReadSystemTexts);
     return 0;
 }

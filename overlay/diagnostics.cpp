@@ -27,7 +27,7 @@ static std::string Rounded(float value) { return std::to_string(RoundToInt32(val
 // Glyphs of the monospaced font are narrower than a line is high, which bounds the
 // width of a text from its length without measuring it.
 static bool TextOffScreen(int32_t x, int32_t y, size_t length, int32_t lineHeight) {
-    if (static_cast<float>(x) >= DesktopWidth || static_cast<float>(y) >= DesktopHeight) return true;
+    if (static_cast<float>(x) >= Program.DesktopWidth || static_cast<float>(y) >= Program.DesktopHeight) return true;
     if (static_cast<int64_t>(y) + lineHeight <= 0) return true;
     return static_cast<int64_t>(x) + static_cast<int64_t>(length) * lineHeight <= 0;
 }
@@ -40,18 +40,18 @@ static void DrawLine(int32_t x, int32_t y, const std::string& text, int32_t line
 void DrawGridOverlay() {
     FAULT_MARK();
     PfTextTransparent(1);
-    const int32_t w = RoundToInt32(AreaWidth);
-    const int32_t h = RoundToInt32(AreaHeight);
+    const int32_t w = RoundToInt32(World.AreaWidth);
+    const int32_t h = RoundToInt32(World.AreaHeight);
     // MATRIXSIZE is limited to the grid's size when read; the table bounds it again.
-    const int64_t last = MATRIXSIZE;
-    for (int64_t i = 0; i <= last && static_cast<size_t>(i) < Grid.size(); ++i) {
+    const int64_t last = World.MATRIXSIZE;
+    for (int64_t i = 0; i <= last && static_cast<size_t>(i) < World.Grid.size(); ++i) {
         FAULT_MARK();
-        const std::vector<GridCell>& column = Grid[static_cast<size_t>(i)];
+        const std::vector<GridCell>& column = World.Grid[static_cast<size_t>(i)];
         for (int64_t j = 0; j <= last && static_cast<size_t>(j) < column.size(); ++j) {
             const GridCell& cell = column[static_cast<size_t>(j)];
-            const float x = cell.CellX + MatrixOffsetX;
-            const float y = cell.CellY + MatrixOffsetY;
-            if (!(x >= -1.0f && x < DesktopWidth && y >= -1.0f && y < DesktopHeight)) continue;
+            const float x = cell.CellX + Level.MatrixOffsetX;
+            const float y = cell.CellY + Level.MatrixOffsetY;
+            if (!(x >= -1.0f && x < Program.DesktopWidth && y >= -1.0f && y < Program.DesktopHeight)) continue;
             if (cell.Occupant != 0) {
                 PfDrawBox(RoundToInt32(x), RoundToInt32(y), w, h, 255, 0, 0, 0);
             } else {
@@ -64,30 +64,31 @@ void DrawGridOverlay() {
 std::string DiagnosticsLine(int line) {
     switch (line) {
     case 1:
-        return "AREA-H: " + Fixed6(AreaHeight) + " AREA-W :" + Fixed6(AreaWidth) + " AREAS: " + Int(MATRIXSIZE) + "*" +
-               Int(MATRIXSIZE) + " AREA X" + Int(AreaX) + ":Y" + Int(AreaY);
-    case 2: return "AI-COLLSIONOBJECTS " + Int(LastCollisionIndex);
+        return "AREA-H: " + Fixed6(World.AreaHeight) + " AREA-W :" + Fixed6(World.AreaWidth) +
+               " AREAS: " + Int(World.MATRIXSIZE) + "*" + Int(World.MATRIXSIZE) + " AREA X" + Int(View.AreaX) + ":Y" +
+               Int(View.AreaY);
+    case 2: return "AI-COLLSIONOBJECTS " + Int(Level.LastCollisionIndex);
     case 3: return "AI-HIT:  + ";
-    case 4: return "SCALER X: " + Fixed6(ScaleX) + " SCALER Y: " + Fixed6(ScaleY);
+    case 4: return "SCALER X: " + Fixed6(World.ScaleX) + " SCALER Y: " + Fixed6(World.ScaleY);
     case 5:
-        return "SRC_SCRW: " + Rounded(SOURCEWIDTH) + "  SRC_SCRH: " + Rounded(SOURCEHEIGHT) +
-               " SCRW: " + Rounded(ScreenWidth) + "  SCRH: " + Rounded(ScreenHeight);
+        return "SRC_SCRW: " + Rounded(World.SOURCEWIDTH) + "  SRC_SCRH: " + Rounded(World.SOURCEHEIGHT) +
+               " SCRW: " + Rounded(Program.ScreenWidth) + "  SCRH: " + Rounded(Program.ScreenHeight);
     case 6: return "ACTUAL SCOPE AT: ";
-    case 7: return "TOTAL ORBA - TESSARA OBJECTS: " + Int(LastObjectIndex);
-    case 8: return "MULTITASK ENGINE DELAY (ms):" + Int(MultitaskDelay);
-    case 9: return "ANIM_PATH: " + ANIMSYSTEM;
-    case 10: return "MAXANIMFRAMES/OBJECT: " + Int(MAXANIMFRAMES);
-    case 11: return "FX-SOUNDS: " + Int(LastSoundIndex);
-    case 12: return "SOUNDPATH: " + SOUNDPATH;
+    case 7: return "TOTAL ORBA - TESSARA OBJECTS: " + Int(Level.LastObjectIndex);
+    case 8: return "MULTITASK ENGINE DELAY (ms):" + Int(World.MultitaskDelay);
+    case 9: return "ANIM_PATH: " + World.ANIMSYSTEM;
+    case 10: return "MAXANIMFRAMES/OBJECT: " + Int(World.MAXANIMFRAMES);
+    case 11: return "FX-SOUNDS: " + Int(World.LastSoundIndex);
+    case 12: return "SOUNDPATH: " + World.SOUNDPATH;
     case 13: {
         std::string name;
-        if (LastSoundIndex >= 0 && static_cast<size_t>(LastSoundIndex) < Sounds.size())
-            name = Sounds[static_cast<size_t>(LastSoundIndex)].SoundName;
-        return "LAST SOUND:" + SOUNDPATH + name + SOUNDCODEC;
+        if (World.LastSoundIndex >= 0 && static_cast<size_t>(World.LastSoundIndex) < World.Sounds.size())
+            name = World.Sounds[static_cast<size_t>(World.LastSoundIndex)].SoundName;
+        return "LAST SOUND:" + World.SOUNDPATH + name + World.SOUNDCODEC;
     }
-    case 14: return "LEVEL LOADSOUND:" + FILELOADMUSIC;
-    case 15: return "LEVEL LOADSOUND_ID:" + Int(LoadSoundId);
-    case 16: return "MAPID#:" + Int(CurrentLevel);
+    case 14: return "LEVEL LOADSOUND:" + World.FILELOADMUSIC;
+    case 15: return "LEVEL LOADSOUND_ID:" + Int(World.LoadSoundId);
+    case 16: return "MAPID#:" + Int(World.CurrentLevel);
     default: return std::string();
     }
 }
@@ -121,21 +122,22 @@ void DrawDiagnostics() {
 
     for (int32_t i = 0; LiveObjectIndex(i); ++i) {
         FAULT_MARK();
-        const WorldObject& o = Objects[static_cast<size_t>(i)];
-        const float x = o.MapX + MatrixOffsetX;
-        const float y = o.MapY + MatrixOffsetY;
+        const WorldObject& o = World.Objects[static_cast<size_t>(i)];
+        const float x = o.MapX + Level.MatrixOffsetX;
+        const float y = o.MapY + Level.MatrixOffsetY;
         const int32_t sx = RoundToInt32(x);
         const int32_t sy = RoundToInt32(y);
         if (o.worldFTileVELO != 0.0f && o.IsActive != 0) {
             // A block entirely right of, above or below the screen is skipped without
             // building its texts; lines reaching in from the left are tested one by one.
-            const bool blockOff = static_cast<float>(sx) >= DesktopWidth ||
-                                  static_cast<float>(RoundToInt32(y + 14.0f)) >= DesktopHeight ||
+            const bool blockOff = static_cast<float>(sx) >= Program.DesktopWidth ||
+                                  static_cast<float>(RoundToInt32(y + 14.0f)) >= Program.DesktopHeight ||
                                   static_cast<int64_t>(RoundToInt32(y + 184.0f)) + lineHeight <= 0;
             if (!blockOff) {
                 for (int line = 0; line < 13; ++line) {
                     const int32_t ly = RoundToInt32(y + static_cast<float>(BlockOffsets[line]));
-                    if (static_cast<float>(ly) >= DesktopHeight || static_cast<int64_t>(ly) + lineHeight <= 0) continue;
+                    if (static_cast<float>(ly) >= Program.DesktopHeight || static_cast<int64_t>(ly) + lineHeight <= 0)
+                        continue;
                     DrawLine(sx, ly, BlockLine(line, i, o, sx, sy), lineHeight);
                 }
             }
@@ -147,5 +149,5 @@ void DrawDiagnostics() {
 
 void DrawMouseDot() {
     FAULT_MARK();
-    PfDrawPixel(RoundToInt32(MouseX), RoundToInt32(MouseY), 255, 255, 255);
+    PfDrawPixel(RoundToInt32(View.MouseX), RoundToInt32(View.MouseY), 255, 255, 255);
 }

@@ -23,7 +23,7 @@ int32_t ReadInput() {
     FAULT_MARK();
     PfKeyboardRead();
     PfMouseRead();
-    if (JoystickPresent == 1) PfJoystickRead();
+    if (Program.JoystickPresent == 1) PfJoystickRead();
     HandleKeys();
     HandleMouse();
     return 0;
@@ -33,8 +33,8 @@ static bool ModifiersHeld() { return PfKeyHeld(KeyLeftAlt) && PfKeyHeld(KeyLeftC
 
 void ToggleOverview() {
     FAULT_MARK();
-    OverviewMode = Toggled8(OverviewMode);
-    if (OverviewMode == 1) {
+    View.OverviewMode = Toggled8(View.OverviewMode);
+    if (View.OverviewMode == 1) {
         EnterOverview();
     } else {
         LeaveOverview();
@@ -47,39 +47,41 @@ void ToggleOverview() {
 // mark is cleared by the test that reports it.
 int32_t HandleKeys() {
     FAULT_MARK();
-    if (JoystickPresent == 1) {
-        JoyAxisX = static_cast<int8_t>(PfJoyAxisX());
-        JoyAxisY = static_cast<int8_t>(PfJoyAxisY());
+    if (Program.JoystickPresent == 1) {
+        View.JoyAxisX = static_cast<int8_t>(PfJoyAxisX());
+        View.JoyAxisY = static_cast<int8_t>(PfJoyAxisY());
     }
 
-    if (USRSCROLL != 0) {
-        if (PfKeyHeld(KeyLeft) || JoyAxisX == -1) MatrixOffsetX += -1.0f;
-        if (PfKeyHeld(KeyRight) || JoyAxisX == 1) MatrixOffsetX += 1.0f;
+    if (World.USRSCROLL != 0) {
+        if (PfKeyHeld(KeyLeft) || View.JoyAxisX == -1) Level.MatrixOffsetX += -1.0f;
+        if (PfKeyHeld(KeyRight) || View.JoyAxisX == 1) Level.MatrixOffsetX += 1.0f;
         // Pulling the stick towards the player acts as Up, pushing it away as Down.
-        if (PfKeyHeld(KeyUp) || JoyAxisY == 1) MatrixOffsetY += 1.0f;
-        if (PfKeyHeld(KeyDown) || JoyAxisY == -1) MatrixOffsetY += -1.0f;
+        if (PfKeyHeld(KeyUp) || View.JoyAxisY == 1) Level.MatrixOffsetY += 1.0f;
+        if (PfKeyHeld(KeyDown) || View.JoyAxisY == -1) Level.MatrixOffsetY += -1.0f;
     }
 
-    if (ModifiersHeld() && PfKeyReleased(KeyD)) AppMode = Toggled(AppMode);
-    if (ModifiersHeld() && PfKeyReleased(KeyPageUp)) RequestedLevel = Wrap(static_cast<int64_t>(RequestedLevel) + 1);
-    if (ModifiersHeld() && PfKeyReleased(KeyPageDown)) RequestedLevel = Wrap(static_cast<int64_t>(RequestedLevel) - 1);
+    if (ModifiersHeld() && PfKeyReleased(KeyD)) View.AppMode = Toggled(View.AppMode);
+    if (ModifiersHeld() && PfKeyReleased(KeyPageUp)) RequestLevel(Wrap(static_cast<int64_t>(World.RequestedLevel) + 1));
+    if (ModifiersHeld() && PfKeyReleased(KeyPageDown))
+        RequestLevel(Wrap(static_cast<int64_t>(World.RequestedLevel) - 1));
     if (ModifiersHeld() && PfKeyReleased(KeyS)) {
-        MusicOn = Toggled8(MusicOn);
-        if (LevelSound != -1 && PfSoundValid(LevelSound)) {
-            if (MusicOn == 0) {
-                PfSoundStop(LevelSound);
+        View.MusicOn = Toggled8(View.MusicOn);
+        if (World.LevelSound != -1 && PfSoundValid(World.LevelSound)) {
+            if (View.MusicOn == 0) {
+                PfSoundStop(World.LevelSound);
             } else {
-                PfSoundPlay(LevelSound, 1);
+                PfSoundPlay(World.LevelSound, 1);
             }
         }
     }
-    if (PfKeyReleased(KeyF10)) MirrorsOff = Toggled8(MirrorsOff);
-    if (PfKeyHeld(KeyLeftAlt) && PfKeyReleased(KeyM) && PfKeyHeld(KeyLeftCtrl)) MultitaskDelay = 0;
-    if (PfKeyReleased(KeyM) && Paused == 0) ToggleOverview();
+    if (PfKeyReleased(KeyF10)) View.MirrorsOff = Toggled8(View.MirrorsOff);
+    if (PfKeyHeld(KeyLeftAlt) && PfKeyReleased(KeyM) && PfKeyHeld(KeyLeftCtrl)) World.MultitaskDelay = 0;
+    if (PfKeyReleased(KeyM) && View.Paused == 0) ToggleOverview();
     // Buttons are held tests: while held they toggle in every pass.
-    if (JoystickPresent == 1 && PfJoyButton(JoyButtonOverview) && Paused == 0) ToggleOverview();
-    if (PfKeyReleased(KeyP) && OverviewMode == 0) Paused = Toggled(Paused);
-    if (JoystickPresent == 1 && PfJoyButton(JoyButtonPause) && OverviewMode == 0) Paused = Toggled(Paused);
+    if (Program.JoystickPresent == 1 && PfJoyButton(JoyButtonOverview) && View.Paused == 0) ToggleOverview();
+    if (PfKeyReleased(KeyP) && View.OverviewMode == 0) View.Paused = Toggled(View.Paused);
+    if (Program.JoystickPresent == 1 && PfJoyButton(JoyButtonPause) && View.OverviewMode == 0)
+        View.Paused = Toggled(View.Paused);
     if (ModifiersHeld() && PfKeyReleased(KeyK)) DeactivatePlayers();
     if (PfKeyReleased(KeyF12)) RequestScreenshot();
     return 0;
@@ -87,33 +89,34 @@ int32_t HandleKeys() {
 
 int32_t HandleMouse() {
     FAULT_MARK();
-    MouseX = static_cast<float>(PfMouseX());
-    MouseY = static_cast<float>(PfMouseY());
-    MouseWorldX = MouseX + MatrixOffsetX;
-    MouseWorldY = MouseY + MatrixOffsetY;
+    View.MouseX = static_cast<float>(PfMouseX());
+    View.MouseY = static_cast<float>(PfMouseY());
+    View.MouseWorldX = View.MouseX + Level.MatrixOffsetX;
+    View.MouseWorldY = View.MouseY + Level.MatrixOffsetY;
     UpdateCursorArea();
     return 0;
 }
 
 int32_t EnterOverview() {
     FAULT_MARK();
-    OverviewZoomX = 0.2f;
-    OverviewZoomY = 0.2f;
+    View.OverviewZoomX = 0.2f;
+    View.OverviewZoomY = 0.2f;
     for (int32_t i = 0; LiveObjectIndex(i); ++i) {
-        const WorldObject& o = Objects[static_cast<size_t>(i)];
+        const WorldObject& o = World.Objects[static_cast<size_t>(i)];
         if (o.worldFStretch != 0) continue;
-        PfSpriteZoom(o.CurrentSprite, CeilToInt32(o.Width * OverviewZoomX), CeilToInt32(o.Height * OverviewZoomY));
+        PfSpriteZoom(o.CurrentSprite, CeilToInt32(o.Width * View.OverviewZoomX),
+                     CeilToInt32(o.Height * View.OverviewZoomY));
     }
     return 0;
 }
 
 int32_t LeaveOverview() {
     FAULT_MARK();
-    OverviewZoomX = 1.0f;
-    OverviewZoomY = 1.0f;
+    View.OverviewZoomX = 1.0f;
+    View.OverviewZoomY = 1.0f;
     // Stretched objects included: they get their level size back, not the full screen.
     for (int32_t i = 0; LiveObjectIndex(i); ++i) {
-        const WorldObject& o = Objects[static_cast<size_t>(i)];
+        const WorldObject& o = World.Objects[static_cast<size_t>(i)];
         PfSpriteZoom(o.CurrentSprite, RoundToInt32(o.Width), RoundToInt32(o.Height));
     }
     return 0;
@@ -122,7 +125,7 @@ int32_t LeaveOverview() {
 int32_t DeactivatePlayers() {
     FAULT_MARK();
     for (int32_t i = 0; LiveObjectIndex(i); ++i) {
-        WorldObject& o = Objects[static_cast<size_t>(i)];
+        WorldObject& o = World.Objects[static_cast<size_t>(i)];
         if (o.worldFTilePlayerID != 0) o.IsActive = 0;
     }
     return 0;
@@ -132,7 +135,14 @@ int32_t UpdateCursorArea() {
     FAULT_MARK();
     // Rounded up: the pixel at 0 is in area 0, anything beyond it up to one area
     // width in area 1. An area size of 0 gives a saturated or zero area number.
-    AreaX = CeilToInt32(MouseWorldX / AreaWidth);
-    AreaY = CeilToInt32(MouseWorldY / AreaHeight);
+    View.AreaX = CeilToInt32(View.MouseWorldX / World.AreaWidth);
+    View.AreaY = CeilToInt32(View.MouseWorldY / World.AreaHeight);
     return 0;
+}
+
+void SetPaused(bool paused) { View.Paused = paused ? 1 : 0; }
+
+void SetViewOffset(float x, float y) {
+    Level.MatrixOffsetX = x;
+    Level.MatrixOffsetY = y;
 }

@@ -11,4 +11,7 @@ int32_t LeaveOverview();
 // The overview on or off, its sprites sized for it (the M key; the editor's too).
 void ToggleOverview();
 int32_t DeactivatePlayers();
+// Verbs of the view for the floors above: the pause on or off; the scroll offsets set.
+void SetPaused(bool paused);
+void SetViewOffset(float x, float y);
 int32_t UpdateCursorArea();

@@ -12,7 +12,7 @@
 // directly too: an index outside the table is ignored rather than trusted.
 static WorldObject* ObjectAt(int32_t object) {
     if (!ObjectInTable(object)) return nullptr;
-    return &Objects[static_cast<size_t>(object)];
+    return &World.Objects[static_cast<size_t>(object)];
 }
 
 int32_t SelectBlending(int32_t object) {
@@ -42,13 +42,13 @@ BlendFactors ParsePostEffect(const std::string& text) {
         second = text.substr(x + 1);
     }
     if (!first.empty() && !second.empty()) {
-        BlendSource = LowByte(ReadInteger(first));
-        BlendDestination = LowByte(ReadInteger(second));
+        World.BlendSource = LowByte(ReadInteger(first));
+        World.BlendDestination = LowByte(ReadInteger(second));
     } else {
-        BlendSource = 0;
-        BlendDestination = 0;
+        World.BlendSource = 0;
+        World.BlendDestination = 0;
     }
-    return {BlendSource, BlendDestination};
+    return {World.BlendSource, World.BlendDestination};
 }
 
 int32_t DrawObject(int32_t object) {
@@ -59,15 +59,15 @@ int32_t DrawObject(int32_t object) {
     // Not clamped: the sprite service keeps only the low 8 bits.
     const int32_t opacity = RoundToInt32(alpha);
 
-    if (o->IsActive > 0 && OverviewMode == 1) {
-        PfSpriteDraw(o->CurrentSprite, RoundToInt32(o->MapX * OverviewZoomX), RoundToInt32(o->MapY * OverviewZoomY),
-                     opacity);
+    if (o->IsActive > 0 && View.OverviewMode == 1) {
+        PfSpriteDraw(o->CurrentSprite, RoundToInt32(o->MapX * View.OverviewZoomX),
+                     RoundToInt32(o->MapY * View.OverviewZoomY), opacity);
     }
     // A full-screen picture is part of every frame, whatever its state and the view.
     if (o->worldFStretch == 1) PfSpriteDraw(o->CurrentSprite, 0, 0, opacity);
-    if (o->IsInScreen == 1 && o->IsActive > 0 && OverviewMode == 0 && o->worldFStretch == 0) {
-        PfSpriteDraw(o->CurrentSprite, RoundToInt32(o->MapX + MatrixOffsetX), RoundToInt32(o->MapY + MatrixOffsetY),
-                     opacity);
+    if (o->IsInScreen == 1 && o->IsActive > 0 && View.OverviewMode == 0 && o->worldFStretch == 0) {
+        PfSpriteDraw(o->CurrentSprite, RoundToInt32(o->MapX + Level.MatrixOffsetX),
+                     RoundToInt32(o->MapY + Level.MatrixOffsetY), opacity);
     }
     return 0;
 }
@@ -78,7 +78,7 @@ int32_t PresentObject(int32_t object) {
     if (!o) return 0;
     SettleObject(object);
     FAULT_MARK();
-    if (o->SoundIndex != 0 && OverviewMode == 0 &&
+    if (o->SoundIndex != 0 && View.OverviewMode == 0 &&
         ClockLater(PfClock(), ClockAdd(o->worldFTileSoundDuration, o->SoundStartTime))) {
         PlayObjectSound(object);
     }
@@ -90,7 +90,7 @@ int32_t PlayObjectSound(int32_t object) {
     WorldObject* o = ObjectAt(object);
     if (!o) return 0;
     // Levels from 1000 up are title and menu screens: their objects stay silent.
-    if (CurrentLevel < 1000 && o->IsInScreen == 1 && PfSoundValid(o->SoundIndex)) {
+    if (World.CurrentLevel < 1000 && o->IsInScreen == 1 && PfSoundValid(o->SoundIndex)) {
         PfSoundVolume(o->SoundIndex, o->worldFTileSoundVolume);
         PfSoundPlay(o->SoundIndex, 0);
         o->SoundStartTime = PfClock();
@@ -127,25 +127,25 @@ int32_t DrawMirror(int32_t object) {
     FAULT_MARK();
     WorldObject* o = ObjectAt(object);
     if (!o) return 0;
-    const float x = o->MapX + MatrixOffsetX;
-    const float y = o->MapY + MatrixOffsetY;
+    const float x = o->MapX + Level.MatrixOffsetX;
+    const float y = o->MapY + Level.MatrixOffsetY;
     MirrorRect r;
     if (!MirrorRectangle(o->worldFTileMirrorAt, x, y, o->Width, o->Height, r)) return 0;
     if (o->worldFTileIsMirror <= 0) return 0;
 
     // One pair of handles serves every mirror, so copies never pile up.
-    if (PfImageValid(MirrorImage)) PfImageFree(MirrorImage);
-    MirrorImage =
+    if (PfImageValid(World.MirrorImage)) PfImageFree(World.MirrorImage);
+    World.MirrorImage =
         PfImageFromScreen(RoundToInt32(r.left), RoundToInt32(r.top), RoundToInt32(r.width), RoundToInt32(r.height));
-    PfImageSetTransparent(MirrorImage, 255, 255, 255);
-    if (PfSpriteValid(MirrorSprite)) PfSpriteFree(MirrorSprite);
-    MirrorSprite = 0;
-    if (PfImageValid(MirrorImage)) {
-        MirrorSprite = PfSpriteCreate(MirrorImage);
-        PfSpriteZoom(MirrorSprite, RoundToInt32(o->Width), RoundToInt32(o->Height));
+    PfImageSetTransparent(World.MirrorImage, 255, 255, 255);
+    if (PfSpriteValid(World.MirrorSprite)) PfSpriteFree(World.MirrorSprite);
+    World.MirrorSprite = 0;
+    if (PfImageValid(World.MirrorImage)) {
+        World.MirrorSprite = PfSpriteCreate(World.MirrorImage);
+        PfSpriteZoom(World.MirrorSprite, RoundToInt32(o->Width), RoundToInt32(o->Height));
     }
-    if (OverviewMode == 0 && MirrorSprite != 0) {
-        PfSpriteDraw(MirrorSprite, RoundToInt32(x), RoundToInt32(y), o->worldFTileIsMirror);
+    if (View.OverviewMode == 0 && World.MirrorSprite != 0) {
+        PfSpriteDraw(World.MirrorSprite, RoundToInt32(x), RoundToInt32(y), o->worldFTileIsMirror);
     }
     return 0;
 }

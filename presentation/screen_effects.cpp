@@ -14,32 +14,32 @@ static bool PipMadeThisFrame = false;
 int32_t DrawPip() {
     FAULT_MARK();
     PipMadeThisFrame = false;
-    if (PfImageValid(PipImage)) PfImageFree(PipImage);
-    PipImage = PfImageFromScreen(0, 0, RoundToInt32(ScreenWidth * 0.9f),
-                                 RoundToInt32((ScreenHeight - BottomBarHeight) * 0.9f));
-    if (PfImageValid(PipImage)) {
-        PfImageSetTransparent(PipImage, 255, 0, 255);
-        PipWidth = static_cast<float>(PfImageWidth(PipImage)) / 4.0f;
-        PipHeight = static_cast<float>(PfImageHeight(PipImage)) / 4.0f;
-        if (PfSpriteValid(PipSprite)) PfSpriteFree(PipSprite);
-        PipSprite = PfSpriteCreate(PipImage);
-        PfSpriteZoom(PipSprite, RoundToInt32(PipWidth), RoundToInt32(PipHeight));
-        PipMadeThisFrame = PipSprite != 0;
+    if (PfImageValid(World.PipImage)) PfImageFree(World.PipImage);
+    World.PipImage = PfImageFromScreen(0, 0, RoundToInt32(Program.ScreenWidth * 0.9f),
+                                       RoundToInt32((Program.ScreenHeight - World.BottomBarHeight) * 0.9f));
+    if (PfImageValid(World.PipImage)) {
+        PfImageSetTransparent(World.PipImage, 255, 0, 255);
+        World.PipWidth = static_cast<float>(PfImageWidth(World.PipImage)) / 4.0f;
+        World.PipHeight = static_cast<float>(PfImageHeight(World.PipImage)) / 4.0f;
+        if (PfSpriteValid(World.PipSprite)) PfSpriteFree(World.PipSprite);
+        World.PipSprite = PfSpriteCreate(World.PipImage);
+        PfSpriteZoom(World.PipSprite, RoundToInt32(World.PipWidth), RoundToInt32(World.PipHeight));
+        PipMadeThisFrame = World.PipSprite != 0;
     }
     return 0;
 }
 
 int32_t SmoothScreen() {
     FAULT_MARK();
-    if (PfSpriteValid(SmoothSprite)) PfSpriteFree(SmoothSprite);
-    if (PfImageValid(SmoothImage)) PfImageFree(SmoothImage);
-    SmoothSprite = 0;
-    SmoothImage = PfImageFromScreen(0, 0, RoundToInt32(ScreenWidth), RoundToInt32(ScreenHeight));
-    if (PfImageValid(SmoothImage)) SmoothSprite = PfSpriteCreate(SmoothImage);
-    if (PfSpriteValid(SmoothSprite)) {
+    if (PfSpriteValid(World.SmoothSprite)) PfSpriteFree(World.SmoothSprite);
+    if (PfImageValid(World.SmoothImage)) PfImageFree(World.SmoothImage);
+    World.SmoothSprite = 0;
+    World.SmoothImage = PfImageFromScreen(0, 0, RoundToInt32(Program.ScreenWidth), RoundToInt32(Program.ScreenHeight));
+    if (PfImageValid(World.SmoothImage)) World.SmoothSprite = PfSpriteCreate(World.SmoothImage);
+    if (PfSpriteValid(World.SmoothSprite)) {
         // The only bilinear draw of the run: the finished picture resampled onto itself.
         PfSetFiltering(1);
-        PfSpriteDraw(SmoothSprite, 0, 0, 255);
+        PfSpriteDraw(World.SmoothSprite, 0, 0, 255);
         PfSetFiltering(0);
     }
     return 0;
@@ -48,5 +48,5 @@ int32_t SmoothScreen() {
 void ShowPip() {
     FAULT_MARK();
     DrawPip();
-    if (PipMadeThisFrame) PfSpriteDraw(PipSprite, 1, 1, 200);
+    if (PipMadeThisFrame) PfSpriteDraw(World.PipSprite, 1, 1, 200);
 }

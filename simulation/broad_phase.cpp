@@ -160,13 +160,13 @@ void RefreshPosition(int32_t position) {
     const int32_t k = b.listCopy[p];
     const Filed was = b.filed[p];
     GridNode& node = b.nodes[static_cast<size_t>(b.nodeOf[p])];
-    if (!ObjectInTable(k) || !IsCandidate(Objects[static_cast<size_t>(k)])) {
+    if (!ObjectInTable(k) || !IsCandidate(World.Objects[static_cast<size_t>(k)])) {
         if (was == Filed::Home) node.box = NoBox;
         if (was == Filed::Overflow) DropOverflow(position);
         b.filed[p] = Filed::No;
         return;
     }
-    const Box box = CandidateBox(Objects[static_cast<size_t>(k)]);
+    const Box box = CandidateBox(World.Objects[static_cast<size_t>(k)]);
     if (FitsHome(box, b.homes[p])) {
         if (was == Filed::Overflow) DropOverflow(position);
         node.box = box;
@@ -250,13 +250,13 @@ void Rebuild() {
     BroadPhase& b = g_Broad;
     const int32_t count = ListedCount();
     const size_t n = static_cast<size_t>(count);
-    const bool sameList = b.objectCount == Objects.size() && b.listCopy.size() == n &&
-                          std::equal(b.listCopy.begin(), b.listCopy.end(), CollisionList.begin());
+    const bool sameList = b.objectCount == World.Objects.size() && b.listCopy.size() == n &&
+                          std::equal(b.listCopy.begin(), b.listCopy.end(), World.CollisionList.begin());
     if (!sameList) {
-        b.listCopy.assign(CollisionList.begin(), CollisionList.begin() + count);
-        b.objectCount = Objects.size();
+        b.listCopy.assign(World.CollisionList.begin(), World.CollisionList.begin() + count);
+        b.objectCount = World.Objects.size();
         b.nextPosition.assign(n, -1);
-        b.firstPosition.assign(Objects.size(), -1);
+        b.firstPosition.assign(World.Objects.size(), -1);
         // Chains are built from the back so each object's positions run in list order.
         for (int32_t p = count - 1; p >= 0; --p) {
             const int32_t k = b.listCopy[static_cast<size_t>(p)];
@@ -284,7 +284,7 @@ void Rebuild() {
             sizeClass = -1;
             continue;
         }
-        const WorldObject& o = Objects[static_cast<size_t>(k)];
+        const WorldObject& o = World.Objects[static_cast<size_t>(k)];
         const Box box = CandidateBox(o);
         const Span s = SpanOf(box);
         b.boxes[static_cast<size_t>(p)] = box;
@@ -416,7 +416,7 @@ void BroadPhaseStartUpdate(int32_t i) {
     // A pass runs through consecutive indices; anything else starts a new pass, and the
     // world may have changed in between (end of frame, level load, user keys).
     if (!g_Broad.synced || static_cast<int64_t>(i) != static_cast<int64_t>(g_Broad.lastUpdated) + 1 ||
-        g_Broad.objectCount != Objects.size() || g_Broad.listCopy.size() != static_cast<size_t>(ListedCount()))
+        g_Broad.objectCount != World.Objects.size() || g_Broad.listCopy.size() != static_cast<size_t>(ListedCount()))
         SyncAll();
 }
 

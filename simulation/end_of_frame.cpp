@@ -8,7 +8,7 @@
 #include "state.h"
 
 static WorldObject* ObjectAt(int32_t object) {
-    return ObjectInTable(object) ? &Objects[static_cast<size_t>(object)] : nullptr;
+    return ObjectInTable(object) ? &World.Objects[static_cast<size_t>(object)] : nullptr;
 }
 
 void SettleObject(int32_t object) {

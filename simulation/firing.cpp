@@ -16,15 +16,16 @@ using namespace std::string_view_literals;
 void FireWeapon(int32_t shooter, float x, float y) {
     FAULT_MARK();
     if (!ObjectInTable(shooter)) return;
-    const WorldObject& s = Objects[static_cast<size_t>(shooter)];
+    const WorldObject& s = World.Objects[static_cast<size_t>(shooter)];
     const int32_t last = LastIndex();
     for (int32_t k = 0; k <= last; ++k) {
-        const WorldObject& c = Objects[static_cast<size_t>(k)];
+        const WorldObject& c = World.Objects[static_cast<size_t>(k)];
         if (c.IsActive != 0 || c.worldFTileIDString != s.useWeapon) continue;
         // The flag read is the one of the object that fired the shooter; for an object
         // never fired that is object 0. An owner outside the table has no flag set.
         const int32_t owner = s.OwnerIndex;
-        if (!ObjectInTable(owner) || Objects[static_cast<size_t>(owner)].HasLiveShot == 0) PlaceShot(k, x, y, shooter);
+        if (!ObjectInTable(owner) || World.Objects[static_cast<size_t>(owner)].HasLiveShot == 0)
+            PlaceShot(k, x, y, shooter);
         return;
     }
 }
@@ -32,10 +33,10 @@ void FireWeapon(int32_t shooter, float x, float y) {
 void PlaceShot(int32_t shot, float x, float y, int32_t shooter) {
     FAULT_MARK();
     if (!ObjectInTable(shot)) return;
-    WorldObject& t = Objects[static_cast<size_t>(shot)];
+    WorldObject& t = World.Objects[static_cast<size_t>(shot)];
     if (t.worldFTileIDString == "GREENFIREFLY"sv) {
         if (!ObjectInTable(shooter)) return;
-        WorldObject& s = Objects[static_cast<size_t>(shooter)];
+        WorldObject& s = World.Objects[static_cast<size_t>(shooter)];
         RestoreFromSnapshot(shot);
         t.MapX = x + s.Width / 2.0f;
         t.MapY = y + s.Height / 2.0f;
@@ -54,10 +55,10 @@ void PlaceShot(int32_t shot, float x, float y, int32_t shooter) {
 void RestoreFromSnapshot(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
-    const int64_t top = std::min<int64_t>(LastObjectIndex, static_cast<int64_t>(Snapshots.size()) - 1);
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
+    const int64_t top = std::min<int64_t>(Level.LastObjectIndex, static_cast<int64_t>(World.Snapshots.size()) - 1);
     for (int64_t m = 0; m <= top; ++m) {
-        const ObjectSnapshot& s = Snapshots[static_cast<size_t>(m)];
+        const ObjectSnapshot& s = World.Snapshots[static_cast<size_t>(m)];
         if (s.worldFTileIDString != o.worldFTileIDString) continue;
         o.IsActive = s.IsActive;
         o.worldFTileCollision = s.worldFTileCollision;

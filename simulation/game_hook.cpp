@@ -13,7 +13,7 @@ constexpr int32_t LeaveButton = 10;
 
 void GameHook(int32_t) {
     FAULT_MARK();
-    LevelHook(CurrentLevel);
+    LevelHook(World.CurrentLevel);
 }
 
 void LevelHook(int32_t level) {
@@ -21,9 +21,9 @@ void LevelHook(int32_t level) {
     // Level 1000 is the start screen: Space (or joystick button 10 when a joystick is
     // attached, which then replaces the key) goes on to level 0.
     if (level != StartScreenLevel) return;
-    if (JoystickPresent == 1) {
-        if (PfJoyButton(LeaveButton)) RequestedLevel = 0;
+    if (Program.JoystickPresent == 1) {
+        if (PfJoyButton(LeaveButton)) RequestLevel(0);
     } else if (PfKeyHeld(KeySpace)) {
-        RequestedLevel = 0;
+        RequestLevel(0);
     }
 }

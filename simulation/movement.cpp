@@ -21,9 +21,9 @@ Box MoverBox(const WorldObject& o) {
 // One entry of the collision pass, exactly as the plain scan takes it.
 void TestEntry(int32_t mover, const Box& m, int32_t position) {
     FAULT_MARK();
-    const int32_t k = CollisionList[static_cast<size_t>(position)];
+    const int32_t k = World.CollisionList[static_cast<size_t>(position)];
     if (k == mover || !ObjectInTable(k)) return;
-    const WorldObject& c = Objects[static_cast<size_t>(k)];
+    const WorldObject& c = World.Objects[static_cast<size_t>(k)];
     if (!IsCandidate(c)) return;
     const Box b = CandidateBox(c);
     TestContact(m.x, m.y, m.w, m.h, b.x, b.y, b.w, b.h, mover, k);
@@ -34,7 +34,7 @@ void TestEntry(int32_t mover, const Box& m, int32_t position) {
 void MoveObject(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
 
     if (o.worldFTilePlayerID == 0) {
         const int32_t r = PfRandom(o.worldFTileRandomMove != 0 ? o.worldFTileRandomMove : 5);
@@ -85,7 +85,7 @@ void MoveObject(int32_t i) {
 void StepX(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     o.MapX = PredictX(o);
     BroadPhaseNoteChange(i);
 }
@@ -93,7 +93,7 @@ void StepX(int32_t i) {
 void StepY(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     o.MapY = PredictY(o);
     BroadPhaseNoteChange(i);
 }
@@ -101,7 +101,7 @@ void StepY(int32_t i) {
 void StepHorizontalAnimation(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
     const ObjectFrames& f = FramesOf(o);
     const int32_t d = RoundToInt32(o.worldFTileMoveH);
@@ -116,7 +116,7 @@ void StepHorizontalAnimation(int32_t i) {
 void StepVerticalAnimation(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
     const ObjectFrames& f = FramesOf(o);
     const int32_t d = RoundToInt32(o.worldFTileMoveV);
@@ -132,7 +132,7 @@ void CollideObject(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
     // The mover's box is predicted once; a contact that freezes an axis does not move it.
-    const Box m = MoverBox(Objects[static_cast<size_t>(i)]);
+    const Box m = MoverBox(World.Objects[static_cast<size_t>(i)]);
     BroadPhaseFound found;
     if (BroadPhaseQuery(i, m, found)) {
         // The entries near the mover, in list order. Their filed boxes stay right while
@@ -153,7 +153,7 @@ void TestContact(int32_t x1, int32_t y1, int32_t w1, int32_t h1, int32_t x2, int
                  int32_t mover, int32_t other) {
     FAULT_MARK();
     if (!Overlap({x1, y1, w1, h1}, {x2, y2, w2, h2}) || !ObjectInTable(mover)) return;
-    WorldObject& m = Objects[static_cast<size_t>(mover)];
+    WorldObject& m = World.Objects[static_cast<size_t>(mover)];
     if (m.worldFTileMoveH != 0.0f) m.CanMoveH = 0;
     if (m.worldFTileMoveV != 0.0f) m.CanMoveV = 0;
     BroadPhaseNoteChange(mover);

@@ -14,7 +14,7 @@ using namespace std::string_view_literals;
 void RandomStep(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
 
     if (o.worldFTileIDString == "DEFAULTROTOR"sv) {
         if (PfRandom(100) == 5) o.worldFTileRotate = static_cast<float>(PfRandom(10)) / 100.0f;

@@ -26,8 +26,8 @@ void Reverse(WorldObject& m) {
 void ReactToContact(int32_t mover, int32_t other) {
     FAULT_MARK();
     if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
-    WorldObject& m = Objects[static_cast<size_t>(mover)];
-    WorldObject& o = Objects[static_cast<size_t>(other)];
+    WorldObject& m = World.Objects[static_cast<size_t>(mover)];
+    WorldObject& o = World.Objects[static_cast<size_t>(other)];
 
     if (o.worldFTileTransport != 0) ReactTransport(mover, other);
 
@@ -62,8 +62,8 @@ void ReactToContact(int32_t mover, int32_t other) {
 void ReactTransport(int32_t mover, int32_t other) {
     FAULT_MARK();
     if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
-    WorldObject& m = Objects[static_cast<size_t>(mover)];
-    const std::string& type = Objects[static_cast<size_t>(other)].worldFTileIDString;
+    WorldObject& m = World.Objects[static_cast<size_t>(mover)];
+    const std::string& type = World.Objects[static_cast<size_t>(other)].worldFTileIDString;
     if (type == "WALKDOWN"sv || type == "WALKUP"sv) {
         m.CanMoveH = 0;
         m.CanMoveV = 1;
@@ -81,8 +81,8 @@ void ReactTransport(int32_t mover, int32_t other) {
 void ReactLightBlue(int32_t mover, int32_t other) {
     FAULT_MARK();
     if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
-    WorldObject& m = Objects[static_cast<size_t>(mover)];
-    const std::string& type = Objects[static_cast<size_t>(other)].worldFTileIDString;
+    WorldObject& m = World.Objects[static_cast<size_t>(mover)];
+    const std::string& type = World.Objects[static_cast<size_t>(other)].worldFTileIDString;
     if (type == "LIGHTBLUE"sv) {
         // Two of a kind pass each other.
         Release(m);
@@ -99,8 +99,8 @@ void ReactLightBlue(int32_t mover, int32_t other) {
 void ReactCrawler(int32_t mover, int32_t other) {
     FAULT_MARK();
     if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
-    if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI"sv) {
-        Release(Objects[static_cast<size_t>(mover)]);
+    if (World.Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI"sv) {
+        Release(World.Objects[static_cast<size_t>(mover)]);
         BroadPhaseNoteChange(mover);
     }
 }
@@ -108,8 +108,8 @@ void ReactCrawler(int32_t mover, int32_t other) {
 void ReactPlayer(int32_t mover, int32_t other) {
     FAULT_MARK();
     if (!ObjectInTable(mover) || !ObjectInTable(other)) return;
-    if (Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI"sv) {
-        Release(Objects[static_cast<size_t>(mover)]);
+    if (World.Objects[static_cast<size_t>(other)].worldFTileIDString == "TRANSVEGI"sv) {
+        Release(World.Objects[static_cast<size_t>(mover)]);
         BroadPhaseNoteChange(mover);
     }
 }

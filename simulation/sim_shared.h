@@ -20,8 +20,8 @@ namespace sim {
 
 // The last index of the live objects that the table really holds.
 inline int32_t LastIndex() {
-    const int64_t top = static_cast<int64_t>(Objects.size()) - 1;
-    return static_cast<int32_t>(std::min<int64_t>(LastObjectIndex, top));
+    const int64_t top = static_cast<int64_t>(World.Objects.size()) - 1;
+    return static_cast<int32_t>(std::min<int64_t>(Level.LastObjectIndex, top));
 }
 
 inline bool HasAnimation(const WorldObject& o) {
@@ -83,8 +83,8 @@ inline bool IsCandidate(const WorldObject& o) {
 
 // Entries of CollisionList stored by the last level load.
 inline int32_t ListedCount() {
-    const int64_t stored = static_cast<int64_t>(CollisionList.size());
-    return static_cast<int32_t>(std::clamp<int64_t>(CollisionCount, 0, stored));
+    const int64_t stored = static_cast<int64_t>(World.CollisionList.size());
+    return static_cast<int32_t>(std::clamp<int64_t>(Level.CollisionCount, 0, stored));
 }
 
 // Moves to the next frame of one direction's list. A direction without frames changes

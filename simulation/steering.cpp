@@ -29,7 +29,7 @@ void FollowTarget(const std::string& name, int32_t follower) {
     FAULT_MARK();
     const int32_t last = LastIndex();
     for (int32_t k = 0; k <= last; ++k) {
-        const WorldObject& c = Objects[static_cast<size_t>(k)];
+        const WorldObject& c = World.Objects[static_cast<size_t>(k)];
         if (c.IsActive != 0 && c.worldFTileIDString == name) {
             SteerTowards(k, follower);
             return;
@@ -40,12 +40,12 @@ void FollowTarget(const std::string& name, int32_t follower) {
 void SteerTowards(int32_t target, int32_t follower) {
     FAULT_MARK();
     if (!ObjectInTable(target) || !ObjectInTable(follower)) return;
-    WorldObject& f = Objects[static_cast<size_t>(follower)];
+    WorldObject& f = World.Objects[static_cast<size_t>(follower)];
     if (f.AI != 0) {
         AiDecide(target, follower, 15);
         return;
     }
-    const WorldObject& t = Objects[static_cast<size_t>(target)];
+    const WorldObject& t = World.Objects[static_cast<size_t>(target)];
     if (f.worldFTileMoveH != 0.0f) {
         if (t.MapX > f.MapX) {
             f.worldFTileMoveH = 1.0f;
@@ -66,7 +66,7 @@ void SteerTowards(int32_t target, int32_t follower) {
 void ApplyRotation(int32_t i, float width, float height, float angle) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     o.Angle = o.Angle + o.worldFTileRotate;
     // An empty box has no diagonal to turn about: the corners stay as they are.
     if (width == 0.0f || height == 0.0f) return;
@@ -90,7 +90,7 @@ void ApplyRotation(int32_t i, float width, float height, float angle) {
 void SteerObject(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    if (Objects[static_cast<size_t>(i)].worldFTileUseJoyStick != 0 && JoystickPresent == 1) {
+    if (World.Objects[static_cast<size_t>(i)].worldFTileUseJoyStick != 0 && Program.JoystickPresent == 1) {
         SteerByJoystick(i);
     } else {
         SteerByKeyboard(i);
@@ -100,7 +100,7 @@ void SteerObject(int32_t i) {
 void SteerByKeyboard(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     o.worldFTileMoveH = 0.0f;
     o.worldFTileMoveV = 0.0f;
     // A player hidden by flicker stands still for the frame.
@@ -116,7 +116,7 @@ void SteerByKeyboard(int32_t i) {
 void SteerByJoystick(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     o.worldFTileMoveH = static_cast<float>(std::clamp(PfJoyAxisX(), -1, 1));
     o.worldFTileMoveV = static_cast<float>(std::clamp(PfJoyAxisY(), -1, 1));
     BroadPhaseNoteChange(i);
@@ -125,7 +125,9 @@ void SteerByJoystick(int32_t i) {
 void ScrollWithPlayer(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    const WorldObject& o = Objects[static_cast<size_t>(i)];
-    if (o.CanMoveH != 0) MatrixOffsetX = MatrixOffsetX - o.worldFTileMoveH * o.VeloX * static_cast<float>(o.CanMoveH);
-    if (o.CanMoveV != 0) MatrixOffsetY = MatrixOffsetY - o.worldFTileMoveV * o.VeloY * static_cast<float>(o.CanMoveV);
+    const WorldObject& o = World.Objects[static_cast<size_t>(i)];
+    if (o.CanMoveH != 0)
+        Level.MatrixOffsetX = Level.MatrixOffsetX - o.worldFTileMoveH * o.VeloX * static_cast<float>(o.CanMoveH);
+    if (o.CanMoveV != 0)
+        Level.MatrixOffsetY = Level.MatrixOffsetY - o.worldFTileMoveV * o.VeloY * static_cast<float>(o.CanMoveV);
 }

@@ -26,7 +26,7 @@ void UpdateObject(int32_t i) {
     RetireFirefly(i);
 
     UpdateScreenFlags(i);
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
 
     if (HasAnimation(o) && o.animAutoPlay != 0) StepDefaultAnimation(i);
 
@@ -42,9 +42,9 @@ void UpdateObject(int32_t i) {
 
 void UpdateScreenFlags(int32_t i) {
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
-    const float sx = MatrixOffsetX, sy = MatrixOffsetY;
-    const float w = ScreenWidth, h = ScreenHeight;
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
+    const float sx = Level.MatrixOffsetX, sy = Level.MatrixOffsetY;
+    const float w = Program.ScreenWidth, h = Program.ScreenHeight;
     o.IsInScreen =
         (o.MapX + o.Width + sx >= 0.0f && o.MapX + sx <= w && o.MapY + o.Height + sy >= 0.0f && o.MapY + sy <= h) ? 1
                                                                                                                   : 0;
@@ -55,7 +55,7 @@ void UpdateScreenFlags(int32_t i) {
 void RunBehaviours(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     if (!o.useWeapon.empty()) FireWeapon(i, o.MapX, o.MapY);
     if (o.worldFTileFadeIn != 0.0f) StepFadeIn(i);
     if (o.worldFTileFollowObject != 0) FollowTarget(o.worldFTileFollow, i);
@@ -64,14 +64,14 @@ void RunBehaviours(int32_t i) {
     RandomStep(i);
     if (o.worldFTileCollision != 0 && o.worldFTileVELO != 0.0f) CollideObject(i);
     MoveObject(i);
-    if (o.worldFTilePlayerID != 0 && DYNAMICSCROLL != 0) ScrollWithPlayer(i);
+    if (o.worldFTilePlayerID != 0 && World.DYNAMICSCROLL != 0) ScrollWithPlayer(i);
     RandomStep(i);
 }
 
 void StepDefaultAnimation(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     if (!AnimationDue(o)) return;
     const ObjectFrames& f = FramesOf(o);
     StepFrame(o, o.AnimFramesDefault, f.DefaultSprites, f.DefaultWidths, f.DefaultHeights);
@@ -81,10 +81,10 @@ void StepDefaultAnimation(int32_t i) {
 void RetireFirefly(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     if (o.IsInScreen != 0 || o.IsActive == 0 || o.worldFTileIDString != "GREENFIREFLY"sv) return;
     o.IsActive = 0;
-    if (ObjectInTable(o.OwnerIndex)) Objects[static_cast<size_t>(o.OwnerIndex)].HasLiveShot = 0;
+    if (ObjectInTable(o.OwnerIndex)) World.Objects[static_cast<size_t>(o.OwnerIndex)].HasLiveShot = 0;
     o.OwnerIndex = 0;
     if (o.SoundIndex != 0) PfSoundStop(o.SoundIndex);
     BroadPhaseNoteChange(i);
@@ -93,7 +93,7 @@ void RetireFirefly(int32_t i) {
 void StepFadeIn(int32_t i) {
     FAULT_MARK();
     if (!ObjectInTable(i)) return;
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     if (o.worldFTileFadeIn > 0.0f) {
         o.worldFTileFadeIn -= o.worldFTileFadeInStep;
     } else {

@@ -291,26 +291,26 @@ std::string JsonNumber(double v) {
 std::string Dump(long frame) {
     std::string s = "{\"frame\":" + std::to_string(frame);
     auto num = [&](const char* k, double v) { s += std::string(",\"") + k + "\":" + JsonNumber(v); };
-    num("CurrentLevel", CurrentLevel);
-    num("RequestedLevel", RequestedLevel);
-    num("LastObjectIndex", LastObjectIndex);
-    num("MatrixOffsetX", MatrixOffsetX);
-    num("MatrixOffsetY", MatrixOffsetY);
-    num("ScaleX", ScaleX);
-    num("ScaleY", ScaleY);
-    num("BottomBarHeight", BottomBarHeight);
-    num("ScreenWidth", ScreenWidth);
-    num("ScreenHeight", ScreenHeight);
-    num("MultitaskDelay", MultitaskDelay);
-    num("AppMode", AppMode);
-    num("OverviewMode", OverviewMode);
-    num("Paused", Paused);
-    num("MirrorsOff", MirrorsOff);
-    num("LevelFileMissing", LevelFileMissing);
+    num("CurrentLevel", World.CurrentLevel);
+    num("RequestedLevel", World.RequestedLevel);
+    num("LastObjectIndex", Level.LastObjectIndex);
+    num("MatrixOffsetX", Level.MatrixOffsetX);
+    num("MatrixOffsetY", Level.MatrixOffsetY);
+    num("ScaleX", World.ScaleX);
+    num("ScaleY", World.ScaleY);
+    num("BottomBarHeight", World.BottomBarHeight);
+    num("ScreenWidth", Program.ScreenWidth);
+    num("ScreenHeight", Program.ScreenHeight);
+    num("MultitaskDelay", World.MultitaskDelay);
+    num("AppMode", View.AppMode);
+    num("OverviewMode", View.OverviewMode);
+    num("Paused", View.Paused);
+    num("MirrorsOff", View.MirrorsOff);
+    num("LevelFileMissing", World.LevelFileMissing);
     num("Clock", PfClock());
     s += ",\"objects\":[";
-    for (int32_t i = 0; i <= LastObjectIndex && i < static_cast<int32_t>(Objects.size()); ++i) {
-        const WorldObject& o = Objects[static_cast<size_t>(i)];
+    for (int32_t i = 0; i <= Level.LastObjectIndex && i < static_cast<int32_t>(World.Objects.size()); ++i) {
+        const WorldObject& o = World.Objects[static_cast<size_t>(i)];
         if (i) s += ',';
         s += "{\"i\":" + std::to_string(i);
         s += ",\"ObjectFile\":" + JsonText(o.ObjectFile);
@@ -388,8 +388,8 @@ int32_t g_ShownWidth = 0, g_ShownHeight = 0;
 
 void ReadFrameBeforeFlip() {
     if (!g_ShotWanted) return;
-    g_ShownWidth = static_cast<int32_t>(ScreenWidth);
-    g_ShownHeight = static_cast<int32_t>(ScreenHeight);
+    g_ShownWidth = static_cast<int32_t>(Program.ScreenWidth);
+    g_ShownHeight = static_cast<int32_t>(Program.ScreenHeight);
     if (!PfReadPixels(0, 0, g_ShownWidth, g_ShownHeight, g_Shown)) g_Shown.clear();
 }
 
@@ -481,17 +481,17 @@ int main(int argc, char** argv) {
             }
         }
         // Asked before the pass so that the load comes at its end, within this frame.
-        if (o.cycleEvery > 0 && frame % o.cycleEvery == 0) RequestedLevel = NextLevel(levels, CurrentLevel);
-        const int32_t shownBefore = CurrentLevel;
+        if (o.cycleEvery > 0 && frame % o.cycleEvery == 0) RequestLevel(NextLevel(levels, World.CurrentLevel));
+        const int32_t shownBefore = World.CurrentLevel;
         g_ShotWanted = o.shots.count(frame) != 0;
         if (!MainLoopPass()) break;
         g_ShotWanted = false;
         PfClockAdvanceManual(o.frameMs);
         // A load always sets CurrentLevel to a number other than the one it replaces.
-        if (report && CurrentLevel != shownBefore) {
+        if (report && World.CurrentLevel != shownBefore) {
             const PfLiveHandleCounts h = PfLiveHandles();
             std::fprintf(report, "load=%ld frame=%ld level=%d rss_kb=%ld images=%d sprites=%d sounds=%d textures=%d\n",
-                         ++loads, frame, CurrentLevel, ResidentKb(), h.images, h.sprites, h.sounds, h.textures);
+                         ++loads, frame, World.CurrentLevel, ResidentKb(), h.images, h.sprites, h.sounds, h.textures);
             std::fflush(report);
         }
         if (o.shots.count(frame)) {

@@ -117,10 +117,11 @@ void OnProblem(const ContentProblem& p) { g_Problems.push_back(p); }
 
 void OnSetting(const std::string& path, int32_t line, const std::string& key, const std::string& value) {
     // A descriptor is GFX + type name + ".dll"; the rest are the configuration and codecs.
-    const bool descriptor = !GFX.empty() && path.rfind(GFX, 0) == 0 && path.size() > GFX.size() + 4 &&
+    const bool descriptor = !World.GFX.empty() && path.rfind(World.GFX, 0) == 0 && path.size() > World.GFX.size() + 4 &&
                             path.compare(path.size() - 4, 4, ".dll") == 0;
     if (descriptor) {
-        g_TypeSettings[path.substr(GFX.size(), path.size() - GFX.size() - 4)][key] = Setting{path, line, value};
+        g_TypeSettings[path.substr(World.GFX.size(), path.size() - World.GFX.size() - 4)][key] =
+            Setting{path, line, value};
     } else {
         g_Settings[key] = Setting{path, line, value};
     }
@@ -218,8 +219,8 @@ std::string Advice(const std::string& name, const std::vector<std::string>& know
 
 void TakeProblems() {
     std::vector<std::string> types;
-    for (int32_t t = 0; t <= LastTypeIndex && static_cast<size_t>(t) < TypeNames.size(); ++t) {
-        if (!TypeNames[static_cast<size_t>(t)].empty()) types.push_back(TypeNames[static_cast<size_t>(t)]);
+    for (int32_t t = 0; t <= World.LastTypeIndex && static_cast<size_t>(t) < World.TypeNames.size(); ++t) {
+        if (!World.TypeNames[static_cast<size_t>(t)].empty()) types.push_back(World.TypeNames[static_cast<size_t>(t)]);
     }
     for (const ContentProblem& p : g_Problems) {
         const std::vector<std::string>* known = nullptr;
@@ -285,7 +286,7 @@ void CheckFolder(const char* key, Severity severity, const std::string& why) {
 }
 
 void CheckNamedPaths() {
-    const std::string ini = CorePath + "ini.crc";
+    const std::string ini = Program.CorePath + "ini.crc";
     static const char* const Required[] = {"SYSTEMTEXT", "CODECS", "GFX", "SIMCORE", "MAXOBJECTS", "APPENTRY"};
     for (const char* key : Required) {
         if (g_Settings.count(key) == 0) {
@@ -312,12 +313,13 @@ void CheckNamedPaths() {
 }
 
 void CheckCodecs() {
-    const Setting where = g_Settings.count("CODECS") ? g_Settings["CODECS"] : Setting{CorePath + "ini.crc", 0, ""};
-    if (!IsFile(CODECS)) return;  // reported with the path
+    const Setting where =
+        g_Settings.count("CODECS") ? g_Settings["CODECS"] : Setting{Program.CorePath + "ini.crc", 0, ""};
+    if (!IsFile(World.CODECS)) return;  // reported with the path
     for (const auto& [key, value] :
-         {std::pair<std::string, std::string>{"GFXCODEC", GFXCODEC}, {"SOUNDCODEC", SOUNDCODEC}}) {
+         {std::pair<std::string, std::string>{"GFXCODEC", World.GFXCODEC}, {"SOUNDCODEC", World.SOUNDCODEC}}) {
         if (!value.empty()) continue;
-        Add(CODECS, 0, Severity::Error,
+        Add(World.CODECS, 0, Severity::Error,
             "there is no " + key + " record, so no " + (key == "GFXCODEC" ? "image" : "sound") +
                 " is found; add the four lines " + key + ", an empty line, the ending (such as " +
                 (key == "GFXCODEC" ? ".png" : ".ogg") + "), an empty line");
@@ -422,52 +424,52 @@ void CheckImage(const std::string& path, bool perObject) {
 
 void CheckCatalogues() {
     std::set<std::string> types;
-    for (int32_t t = 0; t <= TypeCount && static_cast<size_t>(t) < TypeNames.size(); ++t) {
-        const std::string& name = TypeNames[static_cast<size_t>(t)];
+    for (int32_t t = 0; t <= World.TypeCount && static_cast<size_t>(t) < World.TypeNames.size(); ++t) {
+        const std::string& name = World.TypeNames[static_cast<size_t>(t)];
         if (name.empty()) continue;
         types.insert(name);
-        if (TypeSprites[static_cast<size_t>(t)] == 0) continue;
-        CheckImage(GFX + name + GFXCODEC, false);
-        if (!IsFile(GFX + name + ".dll")) {
-            Add(GFX + name + GFXCODEC, 0, Severity::Warning,
+        if (World.TypeSprites[static_cast<size_t>(t)] == 0) continue;
+        CheckImage(World.GFX + name + World.GFXCODEC, false);
+        if (!IsFile(World.GFX + name + ".dll")) {
+            Add(World.GFX + name + World.GFXCODEC, 0, Severity::Warning,
                 "type '" + name + "' has no descriptor " + name +
                     ".dll beside it, so its objects get every value 0 (among them opacity 0: they are invisible)");
         }
     }
-    for (const std::string& entry : PfListFolder(GFX, "*.dll")) {
+    for (const std::string& entry : PfListFolder(World.GFX, "*.dll")) {
         const std::string name = entry.substr(0, entry.size() - 4);
         if (entry.size() < 4 || entry.compare(entry.size() - 4, 4, ".dll") != 0 || types.count(name)) continue;
-        Add(GFX + entry, 0, Severity::Warning,
-            "descriptor without an image: there is no " + name + GFXCODEC + ", so no type '" + name +
+        Add(World.GFX + entry, 0, Severity::Warning,
+            "descriptor without an image: there is no " + name + World.GFXCODEC + ", so no type '" + name +
                 "' exists and this file is never read");
     }
     // Every catalogued sound decodes, as each object and level would load it.
-    for (int32_t k = 0; k <= LastSoundIndex && static_cast<size_t>(k) < Sounds.size(); ++k) {
-        const std::string& name = Sounds[static_cast<size_t>(k)].SoundName;
+    for (int32_t k = 0; k <= World.LastSoundIndex && static_cast<size_t>(k) < World.Sounds.size(); ++k) {
+        const std::string& name = World.Sounds[static_cast<size_t>(k)].SoundName;
         if (name.empty()) continue;
-        const int32_t sound = PfSoundLoad(SOUNDPATH + name + SOUNDCODEC);
+        const int32_t sound = PfSoundLoad(World.SOUNDPATH + name + World.SOUNDCODEC);
         if (sound == 0) {
-            Add(SOUNDPATH + name + SOUNDCODEC, 0, Severity::Error,
-                "the sound does not load; save it again as " + SOUNDCODEC);
+            Add(World.SOUNDPATH + name + World.SOUNDCODEC, 0, Severity::Error,
+                "the sound does not load; save it again as " + World.SOUNDCODEC);
         }
         PfSoundFree(sound);
     }
     auto music = g_Settings.find("FILELOADMUSIC");
-    if (music != g_Settings.end() && !IsFile(SOUNDPATH + FILELOADMUSIC + SOUNDCODEC)) {
+    if (music != g_Settings.end() && !IsFile(World.SOUNDPATH + World.FILELOADMUSIC + World.SOUNDCODEC)) {
         Add(music->second.path, music->second.line + 1, Severity::Warning,
-            "the loading music " + SOUNDPATH + FILELOADMUSIC + SOUNDCODEC + " does not exist" +
-                BlankHint(FILELOADMUSIC) + "; levels load without it");
+            "the loading music " + World.SOUNDPATH + World.FILELOADMUSIC + World.SOUNDCODEC + " does not exist" +
+                BlankHint(World.FILELOADMUSIC) + "; levels load without it");
     }
     // What descriptors name.
     std::set<std::string> sounds;
-    for (int32_t k = 0; k <= LastSoundIndex && static_cast<size_t>(k) < Sounds.size(); ++k) {
-        sounds.insert(Sounds[static_cast<size_t>(k)].SoundName);
+    for (int32_t k = 0; k <= World.LastSoundIndex && static_cast<size_t>(k) < World.Sounds.size(); ++k) {
+        sounds.insert(World.Sounds[static_cast<size_t>(k)].SoundName);
     }
     for (const auto& [type, settings] : g_TypeSettings) {
         auto sound = settings.find("worldFTileSoundFile");
         if (sound != settings.end() && !sound->second.value.empty() && sounds.count(sound->second.value) == 0) {
             Add(sound->second.path, sound->second.line + 1, Severity::Error,
-                "no sound '" + sound->second.value + "' (" + SOUNDPATH + sound->second.value + SOUNDCODEC +
+                "no sound '" + sound->second.value + "' (" + World.SOUNDPATH + sound->second.value + World.SOUNDCODEC +
                     ") was catalogued" + BlankHint(sound->second.value) + ", so the object is silent");
         }
     }
@@ -565,7 +567,7 @@ void CheckOptionalFolders() {
         const Setting* sound = TypeSetting(settings, "worldFTileSoundFile");
         sounding = sounding || (sound != nullptr && !sound->value.empty());
     }
-    sounding = sounding || !FILELOADMUSIC.empty();
+    sounding = sounding || !World.FILELOADMUSIC.empty();
     CheckFolder("ANIMSYSTEM", animated ? Severity::Error : Severity::Warning,
                 animated ? "" : "; no type is animated, so nothing is looked for there");
     CheckFolder("SOUNDPATH", sounding ? Severity::Error : Severity::Warning,
@@ -576,12 +578,12 @@ void CheckOptionalFolders() {
 
 // The texts of the error boxes the engine fills from the system-text file.
 void CheckSystemTexts() {
-    if (!IsFile(SYSTEMTEXT)) return;
+    if (!IsFile(World.SYSTEMTEXT)) return;
     for (const char* key : {"#ERROR_OPEN_WORLD_SCREEN"}) {
         auto it = g_Settings.find(key);
         const std::string box = " the box the engine shows when it cannot open the screen is empty";
         if (it == g_Settings.end()) {
-            Add(SYSTEMTEXT, 0, Severity::Warning,
+            Add(World.SYSTEMTEXT, 0, Severity::Warning,
                 std::string("there is no line ") + key + ", so" + box +
                     "; add that line and below it the text to show");
         } else if (Trimmed(it->second.value).empty()) {
@@ -603,7 +605,7 @@ struct Direction {
 };
 
 int32_t FramesLimit() {
-    return MAXANIMFRAMES > FrameSlots - 1 ? FrameSlots - 1 : (MAXANIMFRAMES < 0 ? 0 : MAXANIMFRAMES);
+    return World.MAXANIMFRAMES > FrameSlots - 1 ? FrameSlots - 1 : (World.MAXANIMFRAMES < 0 ? 0 : World.MAXANIMFRAMES);
 }
 
 void CheckAnimations() {
@@ -624,13 +626,13 @@ void CheckAnimations() {
         if (it == settings.end()) continue;
         const std::string& container = it->second.value;
         if (container.empty() || container == "NOPE" || !seen.insert(container).second) continue;
-        if (!IsFolder(ANIMSYSTEM + container)) {
+        if (!IsFolder(World.ANIMSYSTEM + container)) {
             Add(it->second.path, it->second.line + 1, Severity::Error,
-                "there is no animation folder " + ANIMSYSTEM + container + BlankHint(container) +
+                "there is no animation folder " + World.ANIMSYSTEM + container + BlankHint(container) +
                     "; write NOPE for a type without animation");
             continue;
         }
-        WorldObject& o = Objects[0];
+        WorldObject& o = World.Objects[0];
         o.animContainer = container;
         o.MaxAnimFrames = FramesLimit();
         int32_t firstW = 0, firstH = 0;
@@ -639,13 +641,13 @@ void CheckAnimations() {
         int32_t found = 0;
         for (const Direction& d : directions) {
             d.load(0);
-            const std::string folder = ANIMSYSTEM + container + "\\" + d.name + "\\";
+            const std::string folder = World.ANIMSYSTEM + container + "\\" + d.name + "\\";
             if (o.*d.count == 0) missing.push_back(d.name);
             found += o.*d.count > 0 ? 1 : 0;
             for (int32_t n = 1; n <= o.*d.count; ++n) {
                 const int32_t fw = (FramesOf(o).*d.widths)[n], fh = (FramesOf(o).*d.heights)[n];
                 if (fw == 0) continue;
-                const std::string frame = folder + std::to_string(n) + GFXCODEC;
+                const std::string frame = folder + std::to_string(n) + World.GFXCODEC;
                 CheckImage(frame, true);
                 if (firstFrame.empty()) {
                     firstFrame = Shown(frame), firstW = fw, firstH = fh;
@@ -657,12 +659,13 @@ void CheckAnimations() {
                 }
             }
             // Frames above the limit are never shown.
-            for (const std::string& entry : PfListFolder(folder, "*" + GFXCODEC)) {
+            for (const std::string& entry : PfListFolder(folder, "*" + World.GFXCODEC)) {
                 const int32_t n = ReadInteger(entry);
-                if (n > o.MaxAnimFrames && std::to_string(n) + GFXCODEC == entry) {
+                if (n > o.MaxAnimFrames && std::to_string(n) + World.GFXCODEC == entry) {
                     Add(folder + entry, 0, Severity::Warning,
-                        "frame " + std::to_string(n) + " is above MAXANIMFRAMES (" + std::to_string(MAXANIMFRAMES) +
-                            (MAXANIMFRAMES > FrameSlots - 1 ? ", of which the engine uses 31" : "") +
+                        "frame " + std::to_string(n) + " is above MAXANIMFRAMES (" +
+                            std::to_string(World.MAXANIMFRAMES) +
+                            (World.MAXANIMFRAMES > FrameSlots - 1 ? ", of which the engine uses 31" : "") +
                             ") and is never shown; raise MAXANIMFRAMES in CORE/ini.crc");
                 }
             }
@@ -670,13 +673,13 @@ void CheckAnimations() {
         // DEFAULT alone is a still or looping animation; any walking direction asks for all four.
         const bool onlyDefault = found == 1 && o.AnimFramesDefault > 0;
         if (found == 0) {
-            Add(ANIMSYSTEM + container, 0, Severity::Error,
-                "the animation folder has no frames (expected DEFAULT\\1" + GFXCODEC + " and on)");
+            Add(World.ANIMSYSTEM + container, 0, Severity::Error,
+                "the animation folder has no frames (expected DEFAULT\\1" + World.GFXCODEC + " and on)");
         } else if (!onlyDefault) {
             for (const char* name : missing) {
-                Add(ANIMSYSTEM + container, 0, Severity::Warning,
+                Add(World.ANIMSYSTEM + container, 0, Severity::Warning,
                     std::string("there are no frames for the direction ") + name + " (a folder " + name + " with 1" +
-                        GFXCODEC + " and on); the object keeps its last picture when it moves that way");
+                        World.GFXCODEC + " and on); the object keeps its last picture when it moves that way");
             }
         }
     }
@@ -687,9 +690,11 @@ void CheckAnimations() {
 
 std::vector<int32_t> LevelNumbers() {
     std::vector<int32_t> levels;
-    const std::string folder = FolderOf(SIMCORE);
-    const std::string stem =
-        SIMCORE.substr(SIMCORE.find_last_of("\\/") == std::string::npos ? 0 : SIMCORE.find_last_of("\\/") + 1) + "LVL";
+    const std::string folder = FolderOf(World.SIMCORE);
+    const std::string stem = World.SIMCORE.substr(World.SIMCORE.find_last_of("\\/") == std::string::npos
+                                                      ? 0
+                                                      : World.SIMCORE.find_last_of("\\/") + 1) +
+                             "LVL";
     for (const std::string& entry : PfListFolder(folder, stem + "*.dll")) {
         const int32_t n = ReadInteger(entry.substr(stem.size()));
         if (stem + std::to_string(n) + ".dll" == entry) levels.push_back(n);
@@ -703,18 +708,18 @@ std::vector<int32_t> LevelNumbers() {
 void CheckMapStart(const std::string& path) {
     const auto first = g_ObjectLines.begin();
     for (const auto& [index, line] : g_ObjectLines) {
-        if (Objects[static_cast<size_t>(index)].worldFTileIDString != "MAPSTART") continue;
+        if (World.Objects[static_cast<size_t>(index)].worldFTileIDString != "MAPSTART") continue;
         if (index == first->first) return;
         Add(path, line, Severity::Warning,
             "the map start is made as object " + std::to_string(index) + ", after '" +
-                Objects[static_cast<size_t>(first->first)].ObjectFile +
+                World.Objects[static_cast<size_t>(first->first)].ObjectFile +
                 "' (objects are made layer by layer, 0 first); put it first in layer 0, so that index 0 is an "
                 "object that never fires");
         return;
     }
     Add(path, first->second, Severity::Warning,
         "the level has no map start: the engine takes the first object made, '" +
-            Objects[static_cast<size_t>(first->first)].ObjectFile +
+            World.Objects[static_cast<size_t>(first->first)].ObjectFile +
             "' (this record), as the origin instead. Put a record of a type whose identity is MAPSTART first in "
             "layer 0, so that index 0 is an object that never fires");
 }
@@ -722,7 +727,7 @@ void CheckMapStart(const std::string& path) {
 void CheckLevel(int32_t level) {
     const std::string path = LevelFileName(level);
     g_ObjectLines.clear();
-    LevelLoading = 0;
+    World.LevelLoading = 0;
     BuildLevelFromFile(path);
     TakeProblems();
     if (g_ObjectLines.empty()) return;
@@ -733,17 +738,17 @@ void CheckLevel(int32_t level) {
     // scrolling.
     std::set<std::string> identities;
     for (const auto& [index, line] : g_ObjectLines)
-        identities.insert(Objects[static_cast<size_t>(index)].worldFTileIDString);
+        identities.insert(World.Objects[static_cast<size_t>(index)].worldFTileIDString);
     const std::set<std::string> typeIdentities = Identities();
     std::set<std::string> reported, followers;
     bool player = false;
     int32_t outside = 0, firstOutside = 0;
     for (const auto& [index, line] : g_ObjectLines) {
-        const WorldObject& o = Objects[static_cast<size_t>(index)];
+        const WorldObject& o = World.Objects[static_cast<size_t>(index)];
         player = player || o.worldFTilePlayerID != 0;
-        const float x = o.MapX + MatrixOffsetX, y = o.MapY + MatrixOffsetY;
+        const float x = o.MapX + Level.MatrixOffsetX, y = o.MapY + Level.MatrixOffsetY;
         if (o.worldFTileHideOnStart == 0 && o.worldFStretch == 0 &&
-            (x >= SOURCEWIDTH || y >= SOURCEHEIGHT || x + o.Width <= 0.0f || y + o.Height <= 0.0f)) {
+            (x >= World.SOURCEWIDTH || y >= World.SOURCEHEIGHT || x + o.Width <= 0.0f || y + o.Height <= 0.0f)) {
             if (outside++ == 0) firstOutside = line;
         }
         // A follow target no type has is told at the descriptor.
@@ -758,7 +763,7 @@ void CheckLevel(int32_t level) {
         int32_t otherCase = 0;
         std::string otherName;
         for (const auto& [k, unused] : g_ObjectLines) {
-            const WorldObject& c = Objects[static_cast<size_t>(k)];
+            const WorldObject& c = World.Objects[static_cast<size_t>(k)];
             if (c.worldFTileHideOnStart != 1) continue;
             pool = pool || c.worldFTileIDString == o.useWeapon;
             if (c.worldFTileIDString != o.useWeapon && EqualNoCase(c.worldFTileIDString, o.useWeapon)) {
@@ -781,7 +786,7 @@ void CheckLevel(int32_t level) {
                 "' objects to fire (the pool); add some whose type has worldFTileHideOnStart 1");
     }
     CheckMapStart(path);
-    const bool scrolls = USRSCROLL != 0 || (player && DYNAMICSCROLL != 0);
+    const bool scrolls = World.USRSCROLL != 0 || (player && World.DYNAMICSCROLL != 0);
     if (!scrolls && outside > 0) {
         Add(path, firstOutside, Severity::Note,
             "the level is larger than the screen: " +
@@ -794,12 +799,12 @@ void CheckLevel(int32_t level) {
 
 void CheckLevels() {
     const std::vector<int32_t> levels = LevelNumbers();
-    if (std::find(levels.begin(), levels.end(), APPENTRY) == levels.end()) {
+    if (std::find(levels.begin(), levels.end(), World.APPENTRY) == levels.end()) {
         auto it = g_Settings.find("APPENTRY");
-        const Setting where = it != g_Settings.end() ? it->second : Setting{CorePath + "ini.crc", 0, ""};
+        const Setting where = it != g_Settings.end() ? it->second : Setting{Program.CorePath + "ini.crc", 0, ""};
         Add(where.path, where.line + (where.line > 0 ? 1 : 0), Severity::Error,
-            "the entry level " + std::to_string(APPENTRY) + " has no level file " + Shown(LevelFileName(APPENTRY)) +
-                "; the engine starts on an empty screen");
+            "the entry level " + std::to_string(World.APPENTRY) + " has no level file " +
+                Shown(LevelFileName(World.APPENTRY)) + "; the engine starts on an empty screen");
     }
     for (int32_t level : levels) CheckLevel(level);
 }
@@ -847,26 +852,27 @@ int Report(bool json) {
 }
 
 void CheckWorld() {
-    SetStartValues();
-    if (!IsFile(CorePath + "ini.crc")) {
-        Add(CorePath + "ini.crc", 0, Severity::Error,
+    StartRun();
+    StartWorld();
+    if (!IsFile(Program.CorePath + "ini.crc")) {
+        Add(Program.CorePath + "ini.crc", 0, Severity::Error,
             "there is no configuration file CORE/ini.crc: give the world folder, the one that holds CORE");
         return;
     }
     ReadConfiguration();
     // The checker leaves the world's logs as they are.
-    WARNINGS.clear();
-    ERRORPATH.clear();
+    World.WARNINGS.clear();
+    World.ERRORPATH.clear();
     TakeProblems();
     CheckNamedPaths();
     CheckCodecs();
-    if (IsFile(SYSTEMTEXT)) ReadSystemTexts();
+    if (IsFile(World.SYSTEMTEXT)) ReadSystemTexts();
     TakeProblems();
     CheckSystemTexts();
 
     // Scale factors of 1: sizes are reported in the design's pixels.
-    ScreenWidth = SOURCEWIDTH > 0.0f ? SOURCEWIDTH : 640.0f;
-    ScreenHeight = SOURCEHEIGHT > 0.0f ? SOURCEHEIGHT : 400.0f;
+    Program.ScreenWidth = World.SOURCEWIDTH > 0.0f ? World.SOURCEWIDTH : 640.0f;
+    Program.ScreenHeight = World.SOURCEHEIGHT > 0.0f ? World.SOURCEHEIGHT : 400.0f;
     BuildTypeCatalogue();
     BuildSoundCatalogue();
     SizeWorldArrays();

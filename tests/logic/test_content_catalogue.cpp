@@ -16,33 +16,33 @@ TEST_F(Catalogue, TypeNamesAreCutBeforeTheCaseSensitiveExtension) {
     BuildTypeCatalogue();
 
     // Listing order is byte order: A.bmp, A.bmp.old, B.bmp, X.BMP (A.dll has no ".bmp").
-    ASSERT_EQ(TypeCount, 3);
-    EXPECT_EQ(TypeNames, (std::vector<std::string>{"A", "A", "B", ""}));
-    EXPECT_EQ(TypeSprites.size(), 4u);
-    EXPECT_EQ(Descriptors.size(), 4u);
-    EXPECT_EQ(Descriptors[0].worldFTileVELO, 2.0f);
+    ASSERT_EQ(World.TypeCount, 3);
+    EXPECT_EQ(World.TypeNames, (std::vector<std::string>{"A", "A", "B", ""}));
+    EXPECT_EQ(World.TypeSprites.size(), 4u);
+    EXPECT_EQ(World.Descriptors.size(), 4u);
+    EXPECT_EQ(World.Descriptors[0].worldFTileVELO, 2.0f);
     // The second "A" loads the same A.bmp and reads the same descriptor.
-    EXPECT_EQ(Descriptors[1].worldFTileVELO, 2.0f);
-    EXPECT_EQ(Descriptors[2].worldFTileVELO, 0.0f);
+    EXPECT_EQ(World.Descriptors[1].worldFTileVELO, 2.0f);
+    EXPECT_EQ(World.Descriptors[2].worldFTileVELO, 0.0f);
     // "X.BMP" gives the empty name, whose image GFX + ".bmp" does not exist.
-    EXPECT_EQ(TypeSprites[3], 0);
-    EXPECT_EQ(LastTypeIndex, 2);
-    EXPECT_EQ(PfDoubleImageState(TypeSprites[0]).transparent, PfRgb(255, 255, 255));
+    EXPECT_EQ(World.TypeSprites[3], 0);
+    EXPECT_EQ(World.LastTypeIndex, 2);
+    EXPECT_EQ(PfDoubleImageState(World.TypeSprites[0]).transparent, PfRgb(255, 255, 255));
 
     // The first match wins when binding.
     ASSERT_EQ(BindObjectToType("A", 1), 0);
-    EXPECT_EQ(CurrentType, 0);
-    EXPECT_EQ(Objects[1].ObjectFile, "A");
-    EXPECT_EQ(Objects[1].IsActive, 1);
-    EXPECT_EQ(PfDoubleSpriteState(Objects[1].CurrentSprite).image, TypeSprites[0]);
+    EXPECT_EQ(Level.CurrentType, 0);
+    EXPECT_EQ(World.Objects[1].ObjectFile, "A");
+    EXPECT_EQ(World.Objects[1].IsActive, 1);
+    EXPECT_EQ(PfDoubleSpriteState(World.Objects[1].CurrentSprite).image, World.TypeSprites[0]);
 }
 
 TEST_F(Catalogue, NoListingGivesOneEmptyType) {
-    GFX = dir.path() + "NOWHERE\\";
+    World.GFX = dir.path() + "NOWHERE\\";
     BuildTypeCatalogue();
-    EXPECT_EQ(TypeCount, 0);
-    EXPECT_EQ(LastTypeIndex, 0);
-    EXPECT_EQ(TypeNames, std::vector<std::string>{""});
+    EXPECT_EQ(World.TypeCount, 0);
+    EXPECT_EQ(World.LastTypeIndex, 0);
+    EXPECT_EQ(World.TypeNames, std::vector<std::string>{""});
     EXPECT_EQ(BindObjectToType("A", 0), -1);
 }
 
@@ -51,23 +51,23 @@ TEST_F(Catalogue, BindingOnlyReachesTypesUpToTheLastLoadedImage) {
     dir.write("GFX/B.bmp", Bmp(4, 4));
     dir.write("GFX/C.bmp", "");  // after the last loaded image: never found
     BuildTypeCatalogue();
-    ASSERT_EQ(LastTypeIndex, 1);
+    ASSERT_EQ(World.LastTypeIndex, 1);
 
-    Objects[0].CurrentSprite = 0;
+    World.Objects[0].CurrentSprite = 0;
     ASSERT_EQ(BindObjectToType("B", 0), 1);
-    EXPECT_EQ(CurrentType, 1);
-    const int32_t first = Objects[0].CurrentSprite;
+    EXPECT_EQ(Level.CurrentType, 1);
+    const int32_t first = World.Objects[0].CurrentSprite;
     ASSERT_NE(first, 0);
     // Rebinding frees the sprite the object held; a type without image gives sprite 0.
     ASSERT_EQ(BindObjectToType("A", 0), 0);
     EXPECT_FALSE(PfDoubleSpriteState(first).valid);
-    EXPECT_EQ(Objects[0].CurrentSprite, 0);
-    EXPECT_EQ(CurrentType, 0);
+    EXPECT_EQ(World.Objects[0].CurrentSprite, 0);
+    EXPECT_EQ(Level.CurrentType, 0);
 
-    CurrentType = 7;
+    Level.CurrentType = 7;
     EXPECT_EQ(BindObjectToType("C", 0), -1);
     EXPECT_EQ(BindObjectToType("b", 0), -1);  // case-sensitive
-    EXPECT_EQ(CurrentType, 7);
+    EXPECT_EQ(Level.CurrentType, 7);
     EXPECT_EQ(BindObjectToType("B", -1), -1);
     EXPECT_EQ(BindObjectToType("B", 1000), -1);
 }
@@ -77,30 +77,30 @@ TEST_F(Catalogue, SoundNamesFillSlotsAndEveryMatchReloads) {
     dir.write("SOUND/a.wav.bak", "x");
     Sound("b");
     BuildSoundCatalogue();
-    EXPECT_EQ(LastSoundIndex, 2);
-    EXPECT_EQ(Sounds[0].SoundName, "a");
-    EXPECT_EQ(Sounds[1].SoundName, "a");
-    EXPECT_EQ(Sounds[2].SoundName, "b");
+    EXPECT_EQ(World.LastSoundIndex, 2);
+    EXPECT_EQ(World.Sounds[0].SoundName, "a");
+    EXPECT_EQ(World.Sounds[1].SoundName, "a");
+    EXPECT_EQ(World.Sounds[2].SoundName, "b");
 
-    Objects[0].worldFTileSoundFile = "a";
-    Objects[0].SoundIndex = 0;
+    World.Objects[0].worldFTileSoundFile = "a";
+    World.Objects[0].SoundIndex = 0;
     LoadObjectSound(0);
     // a.wav was loaded twice; the first copy was freed and the second is kept.
     auto loads = PfDoubleCalls("SoundLoad");
     ASSERT_EQ(loads.size(), 2u);
-    EXPECT_EQ(loads[0].text, SOUNDPATH + "a.wav");
+    EXPECT_EQ(loads[0].text, World.SOUNDPATH + "a.wav");
     EXPECT_FALSE(PfDoubleSoundState(loads[0].a).valid);
-    EXPECT_EQ(Objects[0].SoundIndex, loads[1].a);
+    EXPECT_EQ(World.Objects[0].SoundIndex, loads[1].a);
 
-    Objects[1].worldFTileSoundFile = "missing";
+    World.Objects[1].worldFTileSoundFile = "missing";
     LoadObjectSound(1);
-    EXPECT_EQ(Objects[1].SoundIndex, 0);
+    EXPECT_EQ(World.Objects[1].SoundIndex, 0);
 }
 
 TEST_F(Catalogue, EmptySoundFolderAndMoreFilesThanSlots) {
     BuildSoundCatalogue();
-    EXPECT_EQ(LastSoundIndex, 0);
-    EXPECT_EQ(Sounds[0].SoundName, "");
+    EXPECT_EQ(World.LastSoundIndex, 0);
+    EXPECT_EQ(World.Sounds[0].SoundName, "");
 
     for (int i = 0; i < 300; ++i) {
         char name[16];
@@ -108,9 +108,9 @@ TEST_F(Catalogue, EmptySoundFolderAndMoreFilesThanSlots) {
         Sound(name);
     }
     BuildSoundCatalogue();
-    EXPECT_EQ(LastSoundIndex, 255);
-    EXPECT_EQ(Sounds.size(), 256u);
-    EXPECT_EQ(Sounds[255].SoundName, "s255");
+    EXPECT_EQ(World.LastSoundIndex, 255);
+    EXPECT_EQ(World.Sounds.size(), 256u);
+    EXPECT_EQ(World.Sounds[255].SoundName, "s255");
 }
 
 }  // namespace

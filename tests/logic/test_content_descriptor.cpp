@@ -12,10 +12,10 @@ struct Descriptor : ContentWorld {
     // Writes GFX/T.dll and reads it as type 0.
     const ObjectDescriptor& Read(const std::string& bytes) {
         dir.write("GFX/T.dll", bytes);
-        TypeNames.assign(1, "T");
-        Descriptors.assign(1, ObjectDescriptor{});
+        World.TypeNames.assign(1, "T");
+        World.Descriptors.assign(1, ObjectDescriptor{});
         ReadDescriptor(0);
-        return Descriptors[0];
+        return World.Descriptors[0];
     }
 };
 
@@ -142,7 +142,7 @@ TEST_F(Descriptor, MissingValueLineShiftsThePairing) {
 TEST_F(Descriptor, LineEndsLongLinesAndNulBytes) {
     // CR-only line ends.
     EXPECT_EQ(Read("worldFTileVELO\r4.5\rworldFTileCollision\r12\r").worldFTileCollision, 12);
-    EXPECT_EQ(Descriptors[0].worldFTileVELO, 4.5f);
+    EXPECT_EQ(World.Descriptors[0].worldFTileVELO, 4.5f);
 
     // A 1 MB value line is stored whole; the pairs after it still line up.
     std::string big(1 << 20, 'x');
@@ -159,13 +159,13 @@ TEST_F(Descriptor, LineEndsLongLinesAndNulBytes) {
 }
 
 TEST_F(Descriptor, MissingFileOrIndexLeavesRecordZeroed) {
-    TypeNames.assign(1, "NOFILE");
-    Descriptors.assign(1, ObjectDescriptor{});
+    World.TypeNames.assign(1, "NOFILE");
+    World.Descriptors.assign(1, ObjectDescriptor{});
     ReadDescriptor(0);
     ReadDescriptor(-1);
     ReadDescriptor(5);
-    EXPECT_EQ(Descriptors[0].worldFTileVELO, 0.0f);
-    EXPECT_EQ(Descriptors.size(), 1u);
+    EXPECT_EQ(World.Descriptors[0].worldFTileVELO, 0.0f);
+    EXPECT_EQ(World.Descriptors.size(), 1u);
 }
 
 }  // namespace

@@ -26,23 +26,24 @@ struct ContentWorld : ::testing::Test {
 
     void SetUp() override {
         PfDoubleReset();
-        SetStartValues();
+        StartRun();
+        StartWorld();
         // Content folders are written with "\" as authors do.
-        GFX = dir.path() + "GFX\\";
-        SOUNDPATH = dir.path() + "SOUND\\";
-        SIMCORE = dir.path() + "LEVELS\\";
-        ANIMSYSTEM = dir.path() + "ANIM\\";
-        WARNINGS = dir.path() + "warnings.log";
-        GFXCODEC = ".bmp";
-        SOUNDCODEC = ".wav";
-        SOURCEWIDTH = 640.0f;
-        SOURCEHEIGHT = 480.0f;
-        ScreenWidth = 640.0f;
-        ScreenHeight = 480.0f;
-        MAXOBJECTS = 20;
-        MAXANIMFRAMES = 10;
-        MATRIXSIZE = 16;
-        AreaWidth = AreaHeight = 10.0f;
+        World.GFX = dir.path() + "GFX\\";
+        World.SOUNDPATH = dir.path() + "SOUND\\";
+        World.SIMCORE = dir.path() + "LEVELS\\";
+        World.ANIMSYSTEM = dir.path() + "ANIM\\";
+        World.WARNINGS = dir.path() + "warnings.log";
+        World.GFXCODEC = ".bmp";
+        World.SOUNDCODEC = ".wav";
+        World.SOURCEWIDTH = 640.0f;
+        World.SOURCEHEIGHT = 480.0f;
+        Program.ScreenWidth = 640.0f;
+        Program.ScreenHeight = 480.0f;
+        World.MAXOBJECTS = 20;
+        World.MAXANIMFRAMES = 10;
+        World.MATRIXSIZE = 16;
+        World.AreaWidth = World.AreaHeight = 10.0f;
         SizeWorldArrays();
         dir.write("GFX/.keep", "");
         dir.write("SOUND/.keep", "");
@@ -53,8 +54,8 @@ struct ContentWorld : ::testing::Test {
         dir.write("GFX/" + name + ".dll", Lines(descriptor));
     }
     void Sound(const std::string& name) { dir.write("SOUND/" + name + ".wav", "RIFF-not-decoded-by-the-double"); }
-    void Level(int32_t n, const std::vector<std::vector<std::string>>& groups, bool endLine = true,
-               const std::string& header = "0\r\n0\r\n") {
+    void LevelFile(int32_t n, const std::vector<std::vector<std::string>>& groups, bool endLine = true,
+                   const std::string& header = "0\r\n0\r\n") {
         std::string text = header;
         for (const auto& g : groups) text += CrLfLines(g);
         if (endLine) text += "ENGINETILEINFOEND\r\n";

@@ -23,32 +23,32 @@ struct LevelLoad : ContentWorld {
         BuildSoundCatalogue();
     }
     void Load(int32_t n) {
-        RequestedLevel = n;
+        World.RequestedLevel = n;
         LoadLevel();
     }
 };
 
 TEST_F(LevelLoad, GroupsAreCreatedLayerByLayerAndOutOfRangeLayersNever) {
-    Level(1,
-          {Group("A", "1", "0", "8", "8", "2"),
-           Group("A", "7", "0", "8", "8", "8"),
-           Group("A", "2", "0", "8", "8", "0"),
-           Group("A", "3", "0", "8", "8", "9"),
-           Group("A", "4", "0", "8", "8", "1"),
-           Group("A", "5", "0", "8", "8", "-1"),
-           {"ENGINETILEINFOEND"},
-           Group("A", "6", "0", "8", "8", "0")},
-          false);
+    LevelFile(1,
+              {Group("A", "1", "0", "8", "8", "2"),
+               Group("A", "7", "0", "8", "8", "8"),
+               Group("A", "2", "0", "8", "8", "0"),
+               Group("A", "3", "0", "8", "8", "9"),
+               Group("A", "4", "0", "8", "8", "1"),
+               Group("A", "5", "0", "8", "8", "-1"),
+               {"ENGINETILEINFOEND"},
+               Group("A", "6", "0", "8", "8", "0")},
+              false);
     Catalogues();
     Load(1);
-    ASSERT_EQ(LastObjectIndex, 3);
+    ASSERT_EQ(Level.LastObjectIndex, 3);
     // Object 0 is the map start (no MAPSTART object), so positions are relative to x 2.
-    EXPECT_EQ(MatrixOffsetX, 2.0f);
-    EXPECT_EQ(Objects[0].MapX + MatrixOffsetX, 2.0f);  // layer 0
-    EXPECT_EQ(Objects[1].MapX + MatrixOffsetX, 4.0f);  // layer 1
-    EXPECT_EQ(Objects[2].MapX + MatrixOffsetX, 1.0f);  // layer 2
-    EXPECT_EQ(Objects[3].MapX + MatrixOffsetX, 7.0f);  // layer 8, the last
-    EXPECT_EQ(Objects[4].ObjectFile, "");              // nothing after the end line was created
+    EXPECT_EQ(Level.MatrixOffsetX, 2.0f);
+    EXPECT_EQ(World.Objects[0].MapX + Level.MatrixOffsetX, 2.0f);  // layer 0
+    EXPECT_EQ(World.Objects[1].MapX + Level.MatrixOffsetX, 4.0f);  // layer 1
+    EXPECT_EQ(World.Objects[2].MapX + Level.MatrixOffsetX, 1.0f);  // layer 2
+    EXPECT_EQ(World.Objects[3].MapX + Level.MatrixOffsetX, 7.0f);  // layer 8, the last
+    EXPECT_EQ(World.Objects[4].ObjectFile, "");                    // nothing after the end line was created
     // One loading frame per created object.
     EXPECT_EQ(PfDoubleCount("Flip"), 4u);
 }
@@ -88,12 +88,12 @@ TEST_F(LevelLoad, ObjectTakesItsTypeValuesAndGroupGeometry) {
           "worldFTileFollow",
           "IDA"},
          16, 8);
-    Level(1, {Group("T", "10", "20", "32", "16", "0")});
+    LevelFile(1, {Group("T", "10", "20", "32", "16", "0")});
     Catalogues();
-    Objects[0].Angle = 1.25f;  // a field the loader does not set keeps its value
-    Objects[0].HasLiveShot = 1;
+    World.Objects[0].Angle = 1.25f;  // a field the loader does not set keeps its value
+    World.Objects[0].HasLiveShot = 1;
     Load(1);
-    const WorldObject& o = Objects[0];
+    const WorldObject& o = World.Objects[0];
     EXPECT_EQ(o.ObjectFile, "T");
     EXPECT_EQ(o.IsActive, 1);
     EXPECT_EQ(o.worldFTileTransparency, 127.5f);
@@ -121,27 +121,27 @@ TEST_F(LevelLoad, ObjectTakesItsTypeValuesAndGroupGeometry) {
     EXPECT_EQ(o.HasLiveShot, 1);
     EXPECT_EQ(PfDoubleSpriteState(o.CurrentSprite).width, 32);
     EXPECT_EQ(PfDoubleSpriteState(o.CurrentSprite).height, 16);
-    EXPECT_EQ(ClearEachFrame, 1);
+    EXPECT_EQ(Level.ClearEachFrame, 1);
 }
 
 TEST_F(LevelLoad, GroupsNamingNoTypeCreateNothing) {
     // An earlier level leaves objects in slots 0..2.
-    Level(1, {Group("A", "0", "0", "8", "8", "0"), Group("A", "0", "0", "8", "8", "0"),
-              Group("A", "0", "0", "8", "8", "0")});
+    LevelFile(1, {Group("A", "0", "0", "8", "8", "0"), Group("A", "0", "0", "8", "8", "0"),
+                  Group("A", "0", "0", "8", "8", "0")});
     // The unknown type, the empty group of a trailing blank line (no end line).
     RawLevel(2, "0\r\n0\r\n" + CrLfLines(Group("B", "0", "0", "8", "8", "0")) +
                     CrLfLines(Group("UNKNOWN", "0", "0", "8", "8", "0")) +
                     CrLfLines(Group("C", "0", "0", "8", "8", "0")) + "\r\n");
     Catalogues();
     Load(1);
-    const int32_t oldSprite2 = Objects[2].CurrentSprite;
+    const int32_t oldSprite2 = World.Objects[2].CurrentSprite;
     Load(2);
-    EXPECT_EQ(LastObjectIndex, 1);
-    EXPECT_EQ(Objects[0].ObjectFile, "B");
-    EXPECT_EQ(Objects[1].ObjectFile, "C");
-    EXPECT_EQ(Objects[1].worldFTileIDString, "IDC");
+    EXPECT_EQ(Level.LastObjectIndex, 1);
+    EXPECT_EQ(World.Objects[0].ObjectFile, "B");
+    EXPECT_EQ(World.Objects[1].ObjectFile, "C");
+    EXPECT_EQ(World.Objects[1].worldFTileIDString, "IDC");
     // Slot 2 is outside the level; it was not bound again.
-    EXPECT_EQ(Objects[2].CurrentSprite, oldSprite2);
+    EXPECT_EQ(World.Objects[2].CurrentSprite, oldSprite2);
     EXPECT_EQ(PfDoubleCount("Flip"), 3u + 2u);
 
     // An empty file (one all-empty group) and a file of only the two header lines create
@@ -149,75 +149,75 @@ TEST_F(LevelLoad, GroupsNamingNoTypeCreateNothing) {
     RawLevel(3, "");
     RawLevel(4, "5\r\n7\r\n");
     Load(3);
-    EXPECT_EQ(LastObjectIndex, 0);
+    EXPECT_EQ(Level.LastObjectIndex, 0);
     Load(4);
-    EXPECT_EQ(LastObjectIndex, 0);
+    EXPECT_EQ(Level.LastObjectIndex, 0);
     EXPECT_EQ(PfDoubleCount("Flip"), 5u);
-    EXPECT_EQ(LevelFileMissing, 0);
+    EXPECT_EQ(World.LevelFileMissing, 0);
 }
 
 TEST_F(LevelLoad, CollisionListHoldsCodeOneObjectsInCreationOrder) {
-    Level(1, {Group("B", "0", "0", "8", "8", "3"), Group("C", "0", "0", "8", "8", "0"),
-              Group("B", "0", "0", "8", "8", "0"), Group("A", "0", "0", "8", "8", "1")});
-    Level(2, {Group("B", "0", "0", "8", "8", "0")});
-    Level(3, {Group("A", "0", "0", "8", "8", "0")});
+    LevelFile(1, {Group("B", "0", "0", "8", "8", "3"), Group("C", "0", "0", "8", "8", "0"),
+                  Group("B", "0", "0", "8", "8", "0"), Group("A", "0", "0", "8", "8", "1")});
+    LevelFile(2, {Group("B", "0", "0", "8", "8", "0")});
+    LevelFile(3, {Group("A", "0", "0", "8", "8", "0")});
     Catalogues();
-    EXPECT_EQ(LastCollisionIndex, MAXOBJECTS);  // from the array sizing
+    EXPECT_EQ(Level.LastCollisionIndex, World.MAXOBJECTS);  // from the array sizing
 
     Load(1);
     // Creation order: C (layer 0), B (layer 0), A (layer 1), B (layer 3).
-    EXPECT_EQ(CollisionCount, 2);
-    EXPECT_EQ(LastCollisionIndex, 1);
-    EXPECT_EQ(CollisionList[0], 1);
-    EXPECT_EQ(CollisionList[1], 3);
+    EXPECT_EQ(Level.CollisionCount, 2);
+    EXPECT_EQ(Level.LastCollisionIndex, 1);
+    EXPECT_EQ(World.CollisionList[0], 1);
+    EXPECT_EQ(World.CollisionList[1], 3);
 
     Load(2);
-    EXPECT_EQ(CollisionCount, 1);
-    EXPECT_EQ(LastCollisionIndex, 0);
-    EXPECT_EQ(CollisionList[0], 0);
+    EXPECT_EQ(Level.CollisionCount, 1);
+    EXPECT_EQ(Level.LastCollisionIndex, 0);
+    EXPECT_EQ(World.CollisionList[0], 0);
 
     Load(3);
-    EXPECT_EQ(CollisionCount, 0);
-    EXPECT_EQ(LastCollisionIndex, 0);
+    EXPECT_EQ(Level.CollisionCount, 0);
+    EXPECT_EQ(Level.LastCollisionIndex, 0);
 }
 
 TEST_F(LevelLoad, HiddenObjectsAreSnapshottedLive) {
     Type("H1", {"worldFTileIDString", "H1", "worldFTileHideOnStart", "1", "worldFTileTransparency", "200"});
     Type("H2", {"worldFTileIDString", "H2", "worldFTileHideOnStart", "2", "worldFTileTransparency", "200"});
-    Level(1, {Group("H1", "0", "0", "8", "8", "0"), Group("H2", "0", "0", "8", "8", "0")});
+    LevelFile(1, {Group("H1", "0", "0", "8", "8", "0"), Group("H2", "0", "0", "8", "8", "0")});
     Catalogues();
     Load(1);
-    EXPECT_EQ(Objects[0].IsActive, 0);
-    EXPECT_EQ(Snapshots[0].IsActive, 1);
-    EXPECT_EQ(Objects[1].IsActive, 1);
-    EXPECT_EQ(Objects[1].worldFTileTransparency, 0.0f);
-    EXPECT_EQ(Objects[1].TransparencyStart, 200);
-    EXPECT_EQ(Snapshots[1].Transparency, 200);
-    EXPECT_EQ(Snapshots[1].worldFTileIDString, "H2");
+    EXPECT_EQ(World.Objects[0].IsActive, 0);
+    EXPECT_EQ(World.Snapshots[0].IsActive, 1);
+    EXPECT_EQ(World.Objects[1].IsActive, 1);
+    EXPECT_EQ(World.Objects[1].worldFTileTransparency, 0.0f);
+    EXPECT_EQ(World.Objects[1].TransparencyStart, 200);
+    EXPECT_EQ(World.Snapshots[1].Transparency, 200);
+    EXPECT_EQ(World.Snapshots[1].worldFTileIDString, "H2");
 }
 
 TEST_F(LevelLoad, SnapshotSlotsRunOnAcrossLevelsAndStopAtTheLast) {
     for (const char* t : {"P", "Q", "R", "S", "U", "V"}) Type(t, {"worldFTileIDString", std::string("ID") + t});
-    MAXOBJECTS = 3;
+    World.MAXOBJECTS = 3;
     SizeWorldArrays();
-    Level(1, {Group("P", "0", "0", "8", "8", "0"), Group("Q", "0", "0", "8", "8", "0")});
-    Level(2, {Group("R", "0", "0", "8", "8", "0"), Group("S", "0", "0", "8", "8", "0")});
-    Level(3, {Group("U", "0", "0", "8", "8", "0"), Group("V", "0", "0", "8", "8", "0")});
+    LevelFile(1, {Group("P", "0", "0", "8", "8", "0"), Group("Q", "0", "0", "8", "8", "0")});
+    LevelFile(2, {Group("R", "0", "0", "8", "8", "0"), Group("S", "0", "0", "8", "8", "0")});
+    LevelFile(3, {Group("U", "0", "0", "8", "8", "0"), Group("V", "0", "0", "8", "8", "0")});
     Catalogues();
     Load(1);
     Load(2);
-    EXPECT_EQ(Snapshots[2].worldFTileIDString, "IDR");
-    EXPECT_EQ(Snapshots[3].worldFTileIDString, "IDS");
+    EXPECT_EQ(World.Snapshots[2].worldFTileIDString, "IDR");
+    EXPECT_EQ(World.Snapshots[3].worldFTileIDString, "IDS");
     Load(3);
-    EXPECT_EQ(Snapshots[0].worldFTileIDString, "IDP");
-    EXPECT_EQ(Snapshots[1].worldFTileIDString, "IDQ");
-    EXPECT_EQ(Snapshots[2].worldFTileIDString, "IDR");
-    EXPECT_EQ(Snapshots[3].worldFTileIDString, "IDV");  // U, then V, overwrote slot 3
-    EXPECT_EQ(SnapshotSlot, 3);
+    EXPECT_EQ(World.Snapshots[0].worldFTileIDString, "IDP");
+    EXPECT_EQ(World.Snapshots[1].worldFTileIDString, "IDQ");
+    EXPECT_EQ(World.Snapshots[2].worldFTileIDString, "IDR");
+    EXPECT_EQ(World.Snapshots[3].worldFTileIDString, "IDV");  // U, then V, overwrote slot 3
+    EXPECT_EQ(World.SnapshotSlot, 3);
     // The same level again: same objects at the same indices.
     Load(1);
-    EXPECT_EQ(Objects[0].worldFTileIDString, "IDP");
-    EXPECT_EQ(Snapshots[3].worldFTileIDString, "IDQ");
+    EXPECT_EQ(World.Objects[0].worldFTileIDString, "IDP");
+    EXPECT_EQ(World.Snapshots[3].worldFTileIDString, "IDQ");
 }
 
 TEST_F(LevelLoad, LevelSoundsAndLoadingMusic) {
@@ -226,67 +226,67 @@ TEST_F(LevelLoad, LevelSoundsAndLoadingMusic) {
     Sound("#L999");
     Sound("#L-2");
     Sound("MUSIC");
-    FILELOADMUSIC = "MUSIC";
-    MultitaskConfigured = 9;
-    Level(1, {});
-    Level(998, {});
-    Level(999, {});
-    Level(1000, {});
-    Level(-2, {Group("A", "0", "0", "8", "8", "0")});
+    World.FILELOADMUSIC = "MUSIC";
+    World.MultitaskConfigured = 9;
+    LevelFile(1, {});
+    LevelFile(998, {});
+    LevelFile(999, {});
+    LevelFile(1000, {});
+    LevelFile(-2, {Group("A", "0", "0", "8", "8", "0")});
     Catalogues();
 
-    MultitaskDelay = 0;
+    World.MultitaskDelay = 0;
     Load(1);
-    EXPECT_EQ(CurrentLevel, 1);
-    EXPECT_EQ(LevelLoading, 0);
-    EXPECT_EQ(MultitaskDelay, 9);
-    PfDoubleSound first = PfDoubleSoundState(LevelSound);
-    EXPECT_EQ(first.path, SOUNDPATH + "#L1.wav");
+    EXPECT_EQ(World.CurrentLevel, 1);
+    EXPECT_EQ(World.LevelLoading, 0);
+    EXPECT_EQ(World.MultitaskDelay, 9);
+    PfDoubleSound first = PfDoubleSoundState(World.LevelSound);
+    EXPECT_EQ(first.path, World.SOUNDPATH + "#L1.wav");
     EXPECT_TRUE(first.playing && first.looped);
     EXPECT_EQ(first.volume, 10);
-    PfDoubleSound music = PfDoubleSoundState(LoadSoundId);
+    PfDoubleSound music = PfDoubleSoundState(World.LoadSoundId);
     EXPECT_TRUE(music.valid);
     EXPECT_FALSE(music.playing);  // stopped after the load, not freed
     EXPECT_TRUE(PfDoubleCalls("SoundPlay").at(0).b != 0);
 
-    const int32_t firstHandle = LevelSound;
-    const int32_t firstMusic = LoadSoundId;
+    const int32_t firstHandle = World.LevelSound;
+    const int32_t firstMusic = World.LoadSoundId;
     Load(1000);
     EXPECT_FALSE(PfDoubleSoundState(firstHandle).valid);
     EXPECT_FALSE(PfDoubleSoundState(firstMusic).valid);
-    EXPECT_EQ(PfDoubleSoundState(LevelSound).volume, 100);
+    EXPECT_EQ(PfDoubleSoundState(World.LevelSound).volume, 100);
 
     Load(-2);
-    EXPECT_EQ(PfDoubleSoundState(LevelSound).path, SOUNDPATH + "#L-2.wav");
-    EXPECT_EQ(Objects[0].ObjectFile, "A");  // LVL-2.dll was read
+    EXPECT_EQ(PfDoubleSoundState(World.LevelSound).path, World.SOUNDPATH + "#L-2.wav");
+    EXPECT_EQ(World.Objects[0].ObjectFile, "A");  // LVL-2.dll was read
 
     // Level 999 is the last of the quiet ones; from 1000 up the sound plays at full volume.
     Load(999);
-    EXPECT_EQ(PfDoubleSoundState(LevelSound).volume, 10);
+    EXPECT_EQ(PfDoubleSoundState(World.LevelSound).volume, 10);
 
     Load(998);
-    EXPECT_EQ(LevelSound, -1);
-    std::string log = ReadWholeFile(WARNINGS);
-    EXPECT_NE(log.find("COULD NOT FIND SOUND:" + SOUNDPATH + "#L998.wav\r\n"), std::string::npos) << log;
+    EXPECT_EQ(World.LevelSound, -1);
+    std::string log = ReadWholeFile(World.WARNINGS);
+    EXPECT_NE(log.find("COULD NOT FIND SOUND:" + World.SOUNDPATH + "#L998.wav\r\n"), std::string::npos) << log;
 }
 
 TEST_F(LevelLoad, MissingLevelFile) {
     Catalogues();
-    Objects[0].MapX = 30.0f;
-    Objects[0].MapY = 40.0f;
+    World.Objects[0].MapX = 30.0f;
+    World.Objects[0].MapY = 40.0f;
     Load(5);
-    EXPECT_EQ(LevelFileMissing, 1);
-    EXPECT_EQ(LastObjectIndex, 0);
+    EXPECT_EQ(World.LevelFileMissing, 1);
+    EXPECT_EQ(Level.LastObjectIndex, 0);
     // A plain run writes nothing for the file itself: the log holds the missing level
     // sound's block alone.
     const std::string warning = "\r\nCOULD NOT FIND LEVEL:" + LevelFileName(5) + "\r\n";
-    std::string log = ReadWholeFile(WARNINGS);
+    std::string log = ReadWholeFile(World.WARNINGS);
     EXPECT_EQ(log.find(warning), std::string::npos) << log;
     EXPECT_EQ(log.find("TESSARA WARNING:"), log.rfind("TESSARA WARNING:")) << log;
     EXPECT_NE(log.find("COULD NOT FIND SOUND:"), std::string::npos) << log;
     // The shift still runs with object 0 as it stands.
-    EXPECT_EQ(MatrixOffsetX, 30.0f);
-    EXPECT_EQ(Objects[0].MapX, 0.0f);
+    EXPECT_EQ(Level.MatrixOffsetX, 30.0f);
+    EXPECT_EQ(World.Objects[0].MapX, 0.0f);
     EXPECT_EQ(PfDoubleCount("Flip"), 0u);
 
     // Opened for its author (a collector listens: --watch, the editor, the checker), the
@@ -296,49 +296,49 @@ TEST_F(LevelLoad, MissingLevelFile) {
     InstallContentCollector(listening);
     Load(5);
     InstallContentCollector(ContentCollector{});
-    log = ReadWholeFile(WARNINGS);
+    log = ReadWholeFile(World.WARNINGS);
     EXPECT_NE(log.find(warning), std::string::npos) << log;
     EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
 }
 
 TEST_F(LevelLoad, StretchedObjectCoversTheScreenAndStopsClearing) {
     Type("BG", {"worldFStretch", "1"});
-    ScreenWidth = 800.0f;
-    ScreenHeight = 600.0f;
-    SOURCEWIDTH = 400.0f;
-    SOURCEHEIGHT = 300.0f;
-    Level(1, {Group("BG", "0", "0", "10", "10", "0")});
+    Program.ScreenWidth = 800.0f;
+    Program.ScreenHeight = 600.0f;
+    World.SOURCEWIDTH = 400.0f;
+    World.SOURCEHEIGHT = 300.0f;
+    LevelFile(1, {Group("BG", "0", "0", "10", "10", "0")});
     Catalogues();
     Load(1);
-    EXPECT_EQ(ClearEachFrame, 0);
-    EXPECT_EQ(Objects[0].Width, 20.0f);
-    EXPECT_EQ(PfDoubleSpriteState(Objects[0].CurrentSprite).width, 800);
-    EXPECT_EQ(PfDoubleSpriteState(Objects[0].CurrentSprite).height, 600);
+    EXPECT_EQ(Level.ClearEachFrame, 0);
+    EXPECT_EQ(World.Objects[0].Width, 20.0f);
+    EXPECT_EQ(PfDoubleSpriteState(World.Objects[0].CurrentSprite).width, 800);
+    EXPECT_EQ(PfDoubleSpriteState(World.Objects[0].CurrentSprite).height, 600);
 }
 
 TEST_F(LevelLoad, ObjectSoundsAndTheSlotsEarlierSound) {
     Type("S", {"worldFTileSoundFile", "buzz"});
     Sound("buzz");
-    Level(1, {Group("S", "0", "0", "8", "8", "0")});
-    Level(2, {Group("A", "0", "0", "8", "8", "0")});
-    Level(3, {Group("S", "0", "0", "8", "8", "0")});
+    LevelFile(1, {Group("S", "0", "0", "8", "8", "0")});
+    LevelFile(2, {Group("A", "0", "0", "8", "8", "0")});
+    LevelFile(3, {Group("S", "0", "0", "8", "8", "0")});
     Catalogues();
     Load(1);
-    const int32_t buzz = Objects[0].SoundIndex;
+    const int32_t buzz = World.Objects[0].SoundIndex;
     ASSERT_TRUE(PfSoundValid(buzz));
-    EXPECT_EQ(Objects[0].SoundStartTime, 0);
+    EXPECT_EQ(World.Objects[0].SoundStartTime, 0);
     // An object without a sound name keeps the handle its slot held.
     Load(2);
-    EXPECT_EQ(Objects[0].SoundIndex, buzz);
+    EXPECT_EQ(World.Objects[0].SoundIndex, buzz);
     // An object with a sound replaces it; the earlier handle is released.
     Load(3);
-    EXPECT_NE(Objects[0].SoundIndex, buzz);
-    EXPECT_TRUE(PfSoundValid(Objects[0].SoundIndex));
+    EXPECT_NE(World.Objects[0].SoundIndex, buzz);
+    EXPECT_TRUE(PfSoundValid(World.Objects[0].SoundIndex));
     EXPECT_FALSE(PfSoundValid(buzz));
 }
 
 TEST_F(LevelLoad, MoreGroupsThanTheTablesHoldStopAtTheLimit) {
-    MAXOBJECTS = 50;
+    World.MAXOBJECTS = 50;
     SizeWorldArrays();
     std::string text = "0\n0\n";
     for (int i = 0; i < 10000; ++i)
@@ -346,14 +346,14 @@ TEST_F(LevelLoad, MoreGroupsThanTheTablesHoldStopAtTheLimit) {
     RawLevel(1, text);
     Catalogues();
     Load(1);
-    EXPECT_EQ(LastObjectIndex, 50);
-    EXPECT_EQ(Objects.size(), 51u);
-    EXPECT_EQ(CollisionCount, 51);
-    EXPECT_EQ(LastCollisionIndex, 50);
-    EXPECT_EQ(SnapshotSlot, 50);
+    EXPECT_EQ(Level.LastObjectIndex, 50);
+    EXPECT_EQ(World.Objects.size(), 51u);
+    EXPECT_EQ(Level.CollisionCount, 51);
+    EXPECT_EQ(Level.LastCollisionIndex, 50);
+    EXPECT_EQ(World.SnapshotSlot, 50);
     EXPECT_EQ(PfDoubleCount("Flip"), 51u);
     // All of them came from layer 0 (every third group), in file order.
-    EXPECT_EQ(Objects[50].MapX + MatrixOffsetX, 150.0f);
+    EXPECT_EQ(World.Objects[50].MapX + Level.MatrixOffsetX, 150.0f);
 }
 
 TEST_F(LevelLoad, BrokenLevelFilesLoadWhatTheyCan) {
@@ -378,17 +378,17 @@ TEST_F(LevelLoad, BrokenLevelFilesLoadWhatTheyCan) {
     Catalogues();
     for (const Case& c : cases) {
         RawLevel(7, c.bytes);
-        Objects[0] = WorldObject{};
-        RequestedLevel = 7;
-        CurrentLevel = 0;
+        World.Objects[0] = WorldObject{};
+        World.RequestedLevel = 7;
+        World.CurrentLevel = 0;
         LoadLevel();
-        EXPECT_EQ(LastObjectIndex, c.lastIndex) << c.what;
-        EXPECT_EQ(Objects[0].ObjectFile, "A") << c.what;
+        EXPECT_EQ(Level.LastObjectIndex, c.lastIndex) << c.what;
+        EXPECT_EQ(World.Objects[0].ObjectFile, "A") << c.what;
     }
     // The NUL byte split "A<NUL>junk" into two lines, so the rest of A's group moved up
     // by one (layer 1, y 1) and B's group, read out of step, named no type.
-    EXPECT_EQ(Objects[0].MapY + MatrixOffsetY, 1.0f);
-    EXPECT_EQ(Objects[0].Height, 1.0f);
+    EXPECT_EQ(World.Objects[0].MapY + Level.MatrixOffsetY, 1.0f);
+    EXPECT_EQ(World.Objects[0].Height, 1.0f);
 }
 
 }  // namespace

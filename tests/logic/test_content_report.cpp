@@ -55,8 +55,9 @@ struct LevelReport : ContentWorld {
         BuildLevelFromFile(LevelFileName(1));
         InstallContentCollector(ContentCollector{});
         std::vector<std::pair<std::string, float>> made;
-        for (int32_t i = 0; i <= LastObjectIndex; ++i) {
-            made.emplace_back(Objects[static_cast<size_t>(i)].ObjectFile, Objects[static_cast<size_t>(i)].Width);
+        for (int32_t i = 0; i <= Level.LastObjectIndex; ++i) {
+            made.emplace_back(World.Objects[static_cast<size_t>(i)].ObjectFile,
+                              World.Objects[static_cast<size_t>(i)].Width);
         }
         return made;
     }
@@ -93,7 +94,7 @@ TEST_F(LevelReport, ShapeProblemsAreToldAsSuchAndListeningChangesNothing) {
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.what);
-        MAXOBJECTS = c.maxObjects;
+        World.MAXOBJECTS = c.maxObjects;
         SizeWorldArrays();
         RawLevel(1, c.bytes);
         const auto plain = Read(false);

@@ -37,27 +37,28 @@ TEST_F(Scale, FactorsForEachShapeOfScreen) {
         {640, -1, 1920, 1080, 1.0f, 1.0f, 5.0f, ""},
     };
     for (const Case& c : cases) {
-        SetStartValues();
-        SOURCEWIDTH = c.sourceW;
-        SOURCEHEIGHT = c.sourceH;
-        ScreenWidth = c.screenW;
-        ScreenHeight = c.screenH;
-        BottomBarHeight = 5.0f;
+        StartRun();
+        StartWorld();
+        World.SOURCEWIDTH = c.sourceW;
+        World.SOURCEHEIGHT = c.sourceH;
+        Program.ScreenWidth = c.screenW;
+        Program.ScreenHeight = c.screenH;
+        World.BottomBarHeight = 5.0f;
         ComputeScaleFactors();
         SCOPED_TRACE(std::to_string(c.sourceW) + " x " + std::to_string(c.sourceH));
-        EXPECT_FLOAT_EQ(ScaleX, c.scaleX);
-        EXPECT_FLOAT_EQ(ScaleY, c.scaleY);
-        EXPECT_FLOAT_EQ(BottomBarHeight, c.bottomBar);
-        EXPECT_EQ(AspectText, c.aspectText);
+        EXPECT_FLOAT_EQ(World.ScaleX, c.scaleX);
+        EXPECT_FLOAT_EQ(World.ScaleY, c.scaleY);
+        EXPECT_FLOAT_EQ(World.BottomBarHeight, c.bottomBar);
+        EXPECT_EQ(World.AspectText, c.aspectText);
     }
 }
 
 TEST_F(Scale, WorkedExampleScalesPositionSizeAndSpeeds) {
-    SOURCEWIDTH = 640;
-    SOURCEHEIGHT = 480;
-    ScreenWidth = 1920;
-    ScreenHeight = 1080;
-    WorldObject& o = Objects[0];
+    World.SOURCEWIDTH = 640;
+    World.SOURCEHEIGHT = 480;
+    Program.ScreenWidth = 1920;
+    Program.ScreenHeight = 1080;
+    WorldObject& o = World.Objects[0];
     o.MapX = 10;
     o.MapY = 10;
     o.Width = 32;
@@ -66,8 +67,8 @@ TEST_F(Scale, WorkedExampleScalesPositionSizeAndSpeeds) {
     o.VeloX = o.VeloY = 2;
     o.CurrentSprite = PfSpriteCreate(PfImageLoad(dir.write("s.bmp", Bmp(4, 4))));
     ScaleObject(0);
-    EXPECT_EQ(BandUnit, 120.0f);
-    EXPECT_EQ(BandHeight, 1200.0f);
+    EXPECT_EQ(World.BandUnit, 120.0f);
+    EXPECT_EQ(World.BandHeight, 1200.0f);
     EXPECT_EQ(o.MapX, 30.0f);
     EXPECT_EQ(o.MapY, 25.0f);
     EXPECT_EQ(o.Width, 96.0f);
@@ -120,91 +121,91 @@ TEST_F(Grids, CellOfPointRoundsUp) {
 }
 
 TEST_F(Grids, ThreeCornersAreMarkedInsideTheGridOnly) {
-    Grid[4][2].Occupant = 7;
-    Grid[5][5].Occupant = 8;
-    Objects[0] = Box(25, 5, 10, 10, 12);
+    World.Grid[4][2].Occupant = 7;
+    World.Grid[5][5].Occupant = 8;
+    World.Objects[0] = Box(25, 5, 10, 10, 12);
     // Code 9 right after: it marks nothing and clears nothing, not even the cell
     // computed last before it, (3, 2).
-    Objects[1] = Box(45, 45, 10, 10, 9);
-    Objects[2] = Box(-15, 5, 10, 10, 13);               // left of the origin: one corner in the grid
-    Objects[3] = Box(2555, 0, 10, 2560, 14);            // columns 256 (in) and 257 (out)
-    Objects[4] = Box(1e30f, -1e30f, 1e30f, 1e30f, 15);  // far outside: nothing
-    LastObjectIndex = 4;
+    World.Objects[1] = Box(45, 45, 10, 10, 9);
+    World.Objects[2] = Box(-15, 5, 10, 10, 13);               // left of the origin: one corner in the grid
+    World.Objects[3] = Box(2555, 0, 10, 2560, 14);            // columns 256 (in) and 257 (out)
+    World.Objects[4] = Box(1e30f, -1e30f, 1e30f, 1e30f, 15);  // far outside: nothing
+    Level.LastObjectIndex = 4;
     MarkGrid();
-    EXPECT_EQ(Grid[3][1].Occupant, 12);
-    EXPECT_EQ(Grid[4][1].Occupant, 12);
-    EXPECT_EQ(Grid[3][2].Occupant, 12);
-    EXPECT_EQ(Grid[4][2].Occupant, 7);  // the fourth corner is not marked
-    EXPECT_EQ(Grid[5][5].Occupant, 8);
-    EXPECT_EQ(Grid[0][1].Occupant, 13);
-    EXPECT_EQ(Grid[256][0].Occupant, 14);
-    EXPECT_EQ(Grid[256][256].Occupant, 14);
+    EXPECT_EQ(World.Grid[3][1].Occupant, 12);
+    EXPECT_EQ(World.Grid[4][1].Occupant, 12);
+    EXPECT_EQ(World.Grid[3][2].Occupant, 12);
+    EXPECT_EQ(World.Grid[4][2].Occupant, 7);  // the fourth corner is not marked
+    EXPECT_EQ(World.Grid[5][5].Occupant, 8);
+    EXPECT_EQ(World.Grid[0][1].Occupant, 13);
+    EXPECT_EQ(World.Grid[256][0].Occupant, 14);
+    EXPECT_EQ(World.Grid[256][256].Occupant, 14);
     int marked = 0;
-    for (const auto& column : Grid)
+    for (const auto& column : World.Grid)
         for (const GridCell& cell : column) marked += cell.Occupant != 0;
     EXPECT_EQ(marked, 2 + 3 + 1 + 2);
 }
 
 TEST_F(Grids, ResetRescalesTheCellSizeAtEveryLoad) {
-    ScaleX = 2.0f;
-    ScaleY = 1.5f;
-    AreaWidth = AreaHeight = 10.0f;
-    MATRIXSIZE = 256;
+    World.ScaleX = 2.0f;
+    World.ScaleY = 1.5f;
+    World.AreaWidth = World.AreaHeight = 10.0f;
+    World.MATRIXSIZE = 256;
     GridReset();
-    EXPECT_EQ(AreaWidth, 20.0f);
-    EXPECT_EQ(AreaHeight, 15.0f);
-    EXPECT_EQ(Grid[3][7].CellX, 60.0f);
-    EXPECT_EQ(Grid[3][7].CellY, 105.0f);
-    EXPECT_EQ(Grid[256][256].CellX, 5120.0f);
+    EXPECT_EQ(World.AreaWidth, 20.0f);
+    EXPECT_EQ(World.AreaHeight, 15.0f);
+    EXPECT_EQ(World.Grid[3][7].CellX, 60.0f);
+    EXPECT_EQ(World.Grid[3][7].CellY, 105.0f);
+    EXPECT_EQ(World.Grid[256][256].CellX, 5120.0f);
     GridReset();
-    EXPECT_EQ(AreaWidth, 40.0f);
-    EXPECT_EQ(AreaHeight, 23.0f);  // 22.5 rounded up
+    EXPECT_EQ(World.AreaWidth, 40.0f);
+    EXPECT_EQ(World.AreaHeight, 23.0f);  // 22.5 rounded up
 
     // Cells beyond MATRIXSIZE are not laid out; a negative size lays out none.
-    MATRIXSIZE = 2;
-    Grid[3][3].CellX = -1.0f;
+    World.MATRIXSIZE = 2;
+    World.Grid[3][3].CellX = -1.0f;
     GridReset();
-    EXPECT_EQ(Grid[3][3].CellX, -1.0f);
-    MATRIXSIZE = -3;
-    Grid[0][0].CellX = -1.0f;
-    Grid[0][0].CellY = -1.0f;
+    EXPECT_EQ(World.Grid[3][3].CellX, -1.0f);
+    World.MATRIXSIZE = -3;
+    World.Grid[0][0].CellX = -1.0f;
+    World.Grid[0][0].CellY = -1.0f;
     GridReset();
-    EXPECT_EQ(Grid[0][0].CellX, -1.0f);
-    EXPECT_EQ(Grid[0][0].CellY, -1.0f);
+    EXPECT_EQ(World.Grid[0][0].CellX, -1.0f);
+    EXPECT_EQ(World.Grid[0][0].CellY, -1.0f);
 }
 
 TEST_F(Grids, MapStartBecomesTheOrigin) {
-    Objects[0] = Box(5, 5, 1, 1, 0);
-    Objects[1] = Box(300, 200, 1, 1, 0);
-    Objects[1].worldFTileIDString = "MAPSTART";
-    Objects[2] = Box(310, 200, 1, 1, 0);
-    Objects[3] = Box(0, 0, 1, 1, 0);
-    Objects[3].worldFTileIDString = "MAPSTART";  // only the first counts
-    LastObjectIndex = 3;
+    World.Objects[0] = Box(5, 5, 1, 1, 0);
+    World.Objects[1] = Box(300, 200, 1, 1, 0);
+    World.Objects[1].worldFTileIDString = "MAPSTART";
+    World.Objects[2] = Box(310, 200, 1, 1, 0);
+    World.Objects[3] = Box(0, 0, 1, 1, 0);
+    World.Objects[3].worldFTileIDString = "MAPSTART";  // only the first counts
+    Level.LastObjectIndex = 3;
     MapStartShift();
-    EXPECT_EQ(MatrixOffsetX, 300.0f);
-    EXPECT_EQ(MatrixOffsetY, 200.0f);
-    EXPECT_EQ(Objects[1].MapX, 0.0f);
-    EXPECT_EQ(Objects[1].MapY, 0.0f);
-    EXPECT_EQ(Objects[2].MapX, 10.0f);
-    EXPECT_EQ(Objects[2].MapY, 0.0f);
-    EXPECT_EQ(Objects[0].MapX, -295.0f);
-    EXPECT_EQ(Objects[3].MapX, -300.0f);  // the last object is shifted too
-    EXPECT_EQ(Objects[3].MapY, -200.0f);
+    EXPECT_EQ(Level.MatrixOffsetX, 300.0f);
+    EXPECT_EQ(Level.MatrixOffsetY, 200.0f);
+    EXPECT_EQ(World.Objects[1].MapX, 0.0f);
+    EXPECT_EQ(World.Objects[1].MapY, 0.0f);
+    EXPECT_EQ(World.Objects[2].MapX, 10.0f);
+    EXPECT_EQ(World.Objects[2].MapY, 0.0f);
+    EXPECT_EQ(World.Objects[0].MapX, -295.0f);
+    EXPECT_EQ(World.Objects[3].MapX, -300.0f);  // the last object is shifted too
+    EXPECT_EQ(World.Objects[3].MapY, -200.0f);
 }
 
 // The shift marks the whole grid after moving each object, so an object not yet moved
 // leaves marks at its old place, and one moved before the first marking leaves none.
 TEST_F(Grids, ShiftLeavesTheMarksOfMarkingAfterEveryMove) {
-    Objects[0] = Box(25, 5, 10, 10, 12);  // moved first: only its new place is marked
-    Objects[1] = Box(20, 0, 1, 1, 0);
-    Objects[1].worldFTileIDString = "MAPSTART";
-    Objects[2] = Box(50, 50, 5, 5, 13);  // marked twice at its old place, then at the new
-    LastObjectIndex = 2;
+    World.Objects[0] = Box(25, 5, 10, 10, 12);  // moved first: only its new place is marked
+    World.Objects[1] = Box(20, 0, 1, 1, 0);
+    World.Objects[1].worldFTileIDString = "MAPSTART";
+    World.Objects[2] = Box(50, 50, 5, 5, 13);  // marked twice at its old place, then at the new
+    Level.LastObjectIndex = 2;
     MapStartShift();
-    EXPECT_EQ(Objects[0].MapX, 5.0f);
-    EXPECT_EQ(Objects[2].MapX, 30.0f);
-    EXPECT_EQ(Objects[2].MapY, 50.0f);
+    EXPECT_EQ(World.Objects[0].MapX, 5.0f);
+    EXPECT_EQ(World.Objects[2].MapX, 30.0f);
+    EXPECT_EQ(World.Objects[2].MapY, 50.0f);
     // Cells of 10: (5, 5) and its corners (15, 5), (5, 15); the old (50, 50), (55, 50),
     // (50, 55) and the new (30, 50), (35, 50), (30, 55), each rounded up.
     const struct {
@@ -212,9 +213,9 @@ TEST_F(Grids, ShiftLeavesTheMarksOfMarkingAfterEveryMove) {
         int8_t code;
     } marks[] = {{1, 1, 12}, {2, 1, 12}, {1, 2, 12}, {5, 5, 13}, {6, 5, 13},
                  {5, 6, 13}, {3, 5, 13}, {4, 5, 13}, {3, 6, 13}};
-    for (const auto& m : marks) EXPECT_EQ(Grid[m.column][m.row].Occupant, m.code) << m.column << "," << m.row;
+    for (const auto& m : marks) EXPECT_EQ(World.Grid[m.column][m.row].Occupant, m.code) << m.column << "," << m.row;
     int marked = 0;
-    for (const auto& column : Grid)
+    for (const auto& column : World.Grid)
         for (const GridCell& cell : column) marked += cell.Occupant != 0;
     EXPECT_EQ(marked, 9) << "object 0's place before the shift, (3, 1) (4, 1) (3, 2), is never marked";
 }
@@ -230,7 +231,7 @@ struct Animation : ContentWorld {
         Type("BUG", {"animContainer", "BUG", "animTimer", "100"});
         Level1({Group("BUG", "0", "0", "8", "8", "0")});
         BuildTypeCatalogue();
-        RequestedLevel = 1;
+        World.RequestedLevel = 1;
         LoadLevel();
     }
     void Level1(const std::vector<std::vector<std::string>>& groups) {
@@ -248,7 +249,7 @@ TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
     dir.write("ANIM/BUG/RIGHT/01.bmp", Bmp(8, 8));  // numbers have no leading zeros
 
     // The slot's earlier occupant left sprites in frames this object does not have.
-    WorldObject& o = Objects[0];
+    WorldObject& o = World.Objects[0];
     const int32_t image = PfImageLoad(dir.write("old.bmp", Bmp(4, 4)));
     const int32_t oldDefault2 = PfSpriteCreate(image);
     const int32_t oldUp20 = PfSpriteCreate(image);
@@ -294,13 +295,13 @@ TEST_F(Animation, FramesPerDirectionWithGapsAndAnEarlierOccupant) {
     auto loads = PfDoubleCalls("ImageLoad");
     std::vector<std::string> animLoads;
     for (const auto& c : loads)
-        if (c.text.rfind(ANIMSYSTEM, 0) == 0) animLoads.push_back(c.text);
+        if (c.text.rfind(World.ANIMSYSTEM, 0) == 0) animLoads.push_back(c.text);
     ASSERT_EQ(animLoads.size(), 50u);
-    EXPECT_EQ(animLoads[0], ANIMSYSTEM + "BUG\\LEFT\\1.bmp");
-    EXPECT_EQ(animLoads[10], ANIMSYSTEM + "BUG\\RIGHT\\1.bmp");
-    EXPECT_EQ(animLoads[20], ANIMSYSTEM + "BUG\\UP\\1.bmp");
-    EXPECT_EQ(animLoads[30], ANIMSYSTEM + "BUG\\DOWN\\1.bmp");
-    EXPECT_EQ(animLoads[49], ANIMSYSTEM + "BUG\\DEFAULT\\10.bmp");
+    EXPECT_EQ(animLoads[0], World.ANIMSYSTEM + "BUG\\LEFT\\1.bmp");
+    EXPECT_EQ(animLoads[10], World.ANIMSYSTEM + "BUG\\RIGHT\\1.bmp");
+    EXPECT_EQ(animLoads[20], World.ANIMSYSTEM + "BUG\\UP\\1.bmp");
+    EXPECT_EQ(animLoads[30], World.ANIMSYSTEM + "BUG\\DOWN\\1.bmp");
+    EXPECT_EQ(animLoads[49], World.ANIMSYSTEM + "BUG\\DEFAULT\\10.bmp");
 }
 
 // Frame records belong to one object each, only objects with a frame get one, and
@@ -319,19 +320,20 @@ TEST_F(Animation, FrameRecordsAreOwnedOneObjectEach) {
         return true;
     };
     for (int load = 0; load < 2; ++load) {
-        RequestedLevel = 1;
-        CurrentLevel = NoLevelShown;
+        World.RequestedLevel = 1;
+        World.CurrentLevel = NoLevelShown;
         LoadLevel();
-        ASSERT_EQ(LastObjectIndex, 3) << load;
-        EXPECT_NE(Objects[0].FramesSlot, 0) << load;
-        EXPECT_NE(Objects[2].FramesSlot, 0) << load;
-        EXPECT_NE(Objects[0].FramesSlot, Objects[2].FramesSlot) << load;
-        EXPECT_EQ(Objects[1].FramesSlot, 0) << load;
-        EXPECT_EQ(Objects[3].FramesSlot, 0) << load;
-        EXPECT_EQ(FrameTables.size(), 3u) << load;
-        EXPECT_TRUE(zeros(FrameTables[0])) << load;
-        EXPECT_TRUE(zeros(FramesOf(Objects[1]))) << load;
-        const int32_t first = FramesOf(Objects[0]).DefaultSprites[1], second = FramesOf(Objects[2]).DefaultSprites[1];
+        ASSERT_EQ(Level.LastObjectIndex, 3) << load;
+        EXPECT_NE(World.Objects[0].FramesSlot, 0) << load;
+        EXPECT_NE(World.Objects[2].FramesSlot, 0) << load;
+        EXPECT_NE(World.Objects[0].FramesSlot, World.Objects[2].FramesSlot) << load;
+        EXPECT_EQ(World.Objects[1].FramesSlot, 0) << load;
+        EXPECT_EQ(World.Objects[3].FramesSlot, 0) << load;
+        EXPECT_EQ(World.FrameTables.size(), 3u) << load;
+        EXPECT_TRUE(zeros(World.FrameTables[0])) << load;
+        EXPECT_TRUE(zeros(FramesOf(World.Objects[1]))) << load;
+        const int32_t first = FramesOf(World.Objects[0]).DefaultSprites[1],
+                      second = FramesOf(World.Objects[2]).DefaultSprites[1];
         EXPECT_TRUE(PfSpriteValid(first) && PfSpriteValid(second)) << load;
         EXPECT_NE(first, second) << load;
     }
@@ -344,10 +346,10 @@ TEST_F(Animation, FrameLimitIsCappedToTheTables) {
     };
     const Case cases[] = {{2, 2, 2}, {40, 31, 31}, {0, 0, 0}, {-4, 0, 0}};
     for (const Case& c : cases) {
-        MAXANIMFRAMES = c.configured;
+        World.MAXANIMFRAMES = c.configured;
         LoadBugLevel();
-        EXPECT_EQ(Objects[0].MaxAnimFrames, c.maxFrames) << c.configured;
-        EXPECT_EQ(Objects[0].AnimFramesDefault, c.count) << c.configured;
+        EXPECT_EQ(World.Objects[0].MaxAnimFrames, c.maxFrames) << c.configured;
+        EXPECT_EQ(World.Objects[0].AnimFramesDefault, c.count) << c.configured;
     }
     for (const auto& call : PfDoubleCalls("ImageLoad"))
         EXPECT_EQ(call.text.find("\\32.bmp"), std::string::npos) << call.text;
@@ -355,14 +357,14 @@ TEST_F(Animation, FrameLimitIsCappedToTheTables) {
 
 TEST_F(Animation, FrameSizesAreScaledAndRoundedToEven) {
     Frame("DEFAULT", 1, 33, 20);
-    Objects[0].animContainer = "BUG";
-    Objects[0].MaxAnimFrames = 1;
-    ScaleX = 1.5f;
-    ScaleY = 2.0f;
+    World.Objects[0].animContainer = "BUG";
+    World.Objects[0].MaxAnimFrames = 1;
+    World.ScaleX = 1.5f;
+    World.ScaleY = 2.0f;
     LoadDirectionDefault(0);
-    EXPECT_EQ(FramesOf(Objects[0]).DefaultWidths[1], 50);  // 49.5 to the even neighbour
-    EXPECT_EQ(FramesOf(Objects[0]).DefaultHeights[1], 40);
-    EXPECT_EQ(PfDoubleSpriteState(FramesOf(Objects[0]).DefaultSprites[1]).width, 50);
+    EXPECT_EQ(FramesOf(World.Objects[0]).DefaultWidths[1], 50);  // 49.5 to the even neighbour
+    EXPECT_EQ(FramesOf(World.Objects[0]).DefaultHeights[1], 40);
+    EXPECT_EQ(PfDoubleSpriteState(FramesOf(World.Objects[0]).DefaultSprites[1]).width, 50);
 }
 
 TEST_F(Animation, NoAnimationLeavesFrameFieldsUntouched) {
@@ -370,11 +372,11 @@ TEST_F(Animation, NoAnimationLeavesFrameFieldsUntouched) {
     Type("STILL", {"animContainer", "NOPE"});
     Level1({Group("STILL", "0", "0", "8", "8", "0")});
     BuildTypeCatalogue();
-    WorldObject& o = Objects[0];
+    WorldObject& o = World.Objects[0];
     OwnFrames(o).DefaultSprites[1] = 4242;
     o.AnimFramesDefault = 4;
     o.MaxAnimFrames = 17;
-    RequestedLevel = 1;
+    World.RequestedLevel = 1;
     LoadLevel();
     EXPECT_EQ(FramesOf(o).DefaultSprites[1], 4242);
     EXPECT_EQ(o.AnimFramesDefault, 4);
@@ -394,8 +396,8 @@ struct LoadingScreen : ContentWorld {
 
 TEST_F(LoadingScreen, PicturesAtScaleOneAndTurningOnwards) {
     PrepareLoadingScreen();
-    const LoadScreenItem load = LoadScreenItems[0];
-    const LoadScreenItem circle = LoadScreenItems[1];
+    const LoadScreenItem load = World.LoadScreenItems[0];
+    const LoadScreenItem circle = World.LoadScreenItems[1];
     ASSERT_NE(load.Sprite, 0);
     ASSERT_NE(circle.Sprite, 0);
     EXPECT_EQ(PfDoubleImageState(load.Image).transparent, PfRgb(255, 255, 255));
@@ -425,8 +427,8 @@ TEST_F(LoadingScreen, PicturesAtScaleOneAndTurningOnwards) {
     EXPECT_FLOAT_EQ(PfDoubleSpriteState(load.Sprite).angle, -2.0f);
 
     // A larger scale grows the pictures from the same corners.
-    ScaleX = 2.0f;
-    ScaleY = 1.5f;
+    World.ScaleX = 2.0f;
+    World.ScaleY = 1.5f;
     g_PfCalls.clear();
     DrawLoadingFrame();
     EXPECT_EQ(PfDoubleSpriteState(load.Sprite).width, 202);
@@ -435,10 +437,10 @@ TEST_F(LoadingScreen, PicturesAtScaleOneAndTurningOnwards) {
 }
 
 TEST_F(LoadingScreen, MissingPicturesGiveABlackFrame) {
-    GFX = dir.path() + "NONE\\";
+    World.GFX = dir.path() + "NONE\\";
     PrepareLoadingScreen();
-    EXPECT_EQ(LoadScreenItems[0].Image, 0);
-    EXPECT_EQ(LoadScreenItems[1].Sprite, 0);
+    EXPECT_EQ(World.LoadScreenItems[0].Image, 0);
+    EXPECT_EQ(World.LoadScreenItems[1].Sprite, 0);
     g_PfCalls.clear();
     DrawLoadingFrame();
     EXPECT_EQ(PfDoubleCount("SpriteDraw"), 0u);

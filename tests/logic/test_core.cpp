@@ -34,7 +34,8 @@ struct CoreFixture : ::testing::Test {
         oldCwd = CurrentFolder();
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         PfDoubleReset();
-        SetStartValues();
+        StartRun();
+        StartWorld();
         EndProgramOverride = ThrowInsteadOfEnding;
     }
     void TearDown() override {
@@ -52,99 +53,100 @@ struct ConfigCase {
 
 TEST_F(CoreFixture, ConfigurationEdgeCases) {
     const std::vector<ConfigCase> cases = {
-        {"later pair wins", CrLfLines({"GFX", "a\\", "GFX", "b\\"}), [] { EXPECT_EQ(GFX, "b\\"); }},
+        {"later pair wins", CrLfLines({"GFX", "a\\", "GFX", "b\\"}), [] { EXPECT_EQ(World.GFX, "b\\"); }},
         {"odd line count gives the last key an empty value", CrLfLines({"SIMCORE", "lv\\", "VERSION"}),
          [] {
-             EXPECT_EQ(SIMCORE, "lv\\");
-             EXPECT_EQ(VERSION, "");
+             EXPECT_EQ(World.SIMCORE, "lv\\");
+             EXPECT_EQ(World.VERSION, "");
          }},
         {"key in lower case is skipped with its value", CrLfLines({"gfx", "x\\", "SIMCORE", "s"}),
          [] {
-             EXPECT_EQ(GFX, "");
-             EXPECT_EQ(SIMCORE, "s");
+             EXPECT_EQ(World.GFX, "");
+             EXPECT_EQ(World.SIMCORE, "s");
          }},
-        {"key with a trailing space is skipped", CrLfLines({"GFX ", "x\\"}), [] { EXPECT_EQ(GFX, ""); }},
-        {"value keeps its spaces", CrLfLines({"GFX", " gfx\\ "}), [] { EXPECT_EQ(GFX, " gfx\\ "); }},
-        {"MATRIXSIZE 1000 is capped", CrLfLines({"MATRIXSIZE", "1000"}), [] { EXPECT_EQ(MATRIXSIZE, 256); }},
-        {"MATRIXSIZE 257 is capped", CrLfLines({"MATRIXSIZE", "257"}), [] { EXPECT_EQ(MATRIXSIZE, 256); }},
-        {"MATRIXSIZE 256 is kept", CrLfLines({"MATRIXSIZE", "256"}), [] { EXPECT_EQ(MATRIXSIZE, 256); }},
-        {"MATRIXSIZE 255 is kept", CrLfLines({"MATRIXSIZE", "255"}), [] { EXPECT_EQ(MATRIXSIZE, 255); }},
-        {"MATRIXSIZE -3 is kept", CrLfLines({"MATRIXSIZE", "-3"}), [] { EXPECT_EQ(MATRIXSIZE, -3); }},
+        {"key with a trailing space is skipped", CrLfLines({"GFX ", "x\\"}), [] { EXPECT_EQ(World.GFX, ""); }},
+        {"value keeps its spaces", CrLfLines({"GFX", " gfx\\ "}), [] { EXPECT_EQ(World.GFX, " gfx\\ "); }},
+        {"MATRIXSIZE 1000 is capped", CrLfLines({"MATRIXSIZE", "1000"}), [] { EXPECT_EQ(World.MATRIXSIZE, 256); }},
+        {"MATRIXSIZE 257 is capped", CrLfLines({"MATRIXSIZE", "257"}), [] { EXPECT_EQ(World.MATRIXSIZE, 256); }},
+        {"MATRIXSIZE 256 is kept", CrLfLines({"MATRIXSIZE", "256"}), [] { EXPECT_EQ(World.MATRIXSIZE, 256); }},
+        {"MATRIXSIZE 255 is kept", CrLfLines({"MATRIXSIZE", "255"}), [] { EXPECT_EQ(World.MATRIXSIZE, 255); }},
+        {"MATRIXSIZE -3 is kept", CrLfLines({"MATRIXSIZE", "-3"}), [] { EXPECT_EQ(World.MATRIXSIZE, -3); }},
         {"MULTITASK 500", CrLfLines({"MULTITASK", "500"}),
          [] {
-             EXPECT_EQ(MultitaskDelay, 127);
-             EXPECT_EQ(MultitaskConfigured, 127);
+             EXPECT_EQ(World.MultitaskDelay, 127);
+             EXPECT_EQ(World.MultitaskConfigured, 127);
          }},
         {"MULTITASK -5", CrLfLines({"MULTITASK", "-5"}),
          [] {
-             EXPECT_EQ(MultitaskDelay, 0);
-             EXPECT_EQ(MultitaskConfigured, 0);
+             EXPECT_EQ(World.MultitaskDelay, 0);
+             EXPECT_EQ(World.MultitaskConfigured, 0);
          }},
-        {"MULTITASK 127", CrLfLines({"MULTITASK", "127"}), [] { EXPECT_EQ(MultitaskDelay, 127); }},
-        {"MULTITASK 128", CrLfLines({"MULTITASK", "128"}), [] { EXPECT_EQ(MultitaskDelay, 127); }},
-        {"MULTITASK 1", CrLfLines({"MULTITASK", "1"}), [] { EXPECT_EQ(MultitaskDelay, 1); }},
-        {"MULTITASK -1", CrLfLines({"MULTITASK", "-1"}), [] { EXPECT_EQ(MultitaskDelay, 0); }},
+        {"MULTITASK 127", CrLfLines({"MULTITASK", "127"}), [] { EXPECT_EQ(World.MultitaskDelay, 127); }},
+        {"MULTITASK 128", CrLfLines({"MULTITASK", "128"}), [] { EXPECT_EQ(World.MultitaskDelay, 127); }},
+        {"MULTITASK 1", CrLfLines({"MULTITASK", "1"}), [] { EXPECT_EQ(World.MultitaskDelay, 1); }},
+        {"MULTITASK -1", CrLfLines({"MULTITASK", "-1"}), [] { EXPECT_EQ(World.MultitaskDelay, 0); }},
         {"MULTITASK 20", CrLfLines({"MULTITASK", "20"}),
          [] {
-             EXPECT_EQ(MultitaskDelay, 20);
-             EXPECT_EQ(MultitaskConfigured, 20);
+             EXPECT_EQ(World.MultitaskDelay, 20);
+             EXPECT_EQ(World.MultitaskConfigured, 20);
          }},
         {"GRIDSIZE reads as an integer", CrLfLines({"GRIDSIZE", "32.7", "SOURCEWIDTH", "1024.5"}),
          [] {
-             EXPECT_EQ(AreaWidth, 32.0f);
-             EXPECT_EQ(AreaHeight, 32.0f);
-             EXPECT_EQ(SOURCEWIDTH, 1024.5f);
+             EXPECT_EQ(World.AreaWidth, 32.0f);
+             EXPECT_EQ(World.AreaHeight, 32.0f);
+             EXPECT_EQ(World.SOURCEWIDTH, 1024.5f);
          }},
         {"APPENTRY 3 sets the requested level", CrLfLines({"APPENTRY", "3"}),
          [] {
-             EXPECT_EQ(APPENTRY, 3);
-             EXPECT_EQ(RequestedLevel, 3);
+             EXPECT_EQ(World.APPENTRY, 3);
+             EXPECT_EQ(World.RequestedLevel, 3);
          }},
         {"APPENTRY absent", CrLfLines({"GFX", "g\\"}),
          [] {
-             EXPECT_EQ(APPENTRY, 0);
-             EXPECT_EQ(RequestedLevel, 0);
+             EXPECT_EQ(World.APPENTRY, 0);
+             EXPECT_EQ(World.RequestedLevel, 0);
          }},
         {"8-bit flags keep the low byte",
          CrLfLines({"PIP", "256", "USRSCROLL", "255", "APPSMOOTH", "200", "DYNAMICSCROLL", "257"}),
          [] {
-             EXPECT_EQ(PIP, 0);
-             EXPECT_EQ(DYNAMICSCROLL, 1);
-             EXPECT_EQ(USRSCROLL, -1);
-             EXPECT_EQ(APPSMOOTH, -56);
+             EXPECT_EQ(World.PIP, 0);
+             EXPECT_EQ(World.DYNAMICSCROLL, 1);
+             EXPECT_EQ(World.USRSCROLL, -1);
+             EXPECT_EQ(World.APPSMOOTH, -56);
          }},
         {"LF, CR and NUL end lines too", std::string("GFX\nlf\\\rSIMCORE\rcr") + '\0' + "VERSION\r\nv1",
          [] {
-             EXPECT_EQ(GFX, "lf\\");
-             EXPECT_EQ(SIMCORE, "cr");
-             EXPECT_EQ(VERSION, "v1");
+             EXPECT_EQ(World.GFX, "lf\\");
+             EXPECT_EQ(World.SIMCORE, "cr");
+             EXPECT_EQ(World.VERSION, "v1");
          }},
         {"blank line shifts the pairing", CrLfLines({"", "GFX", "x\\", "SIMCORE"}),
          [] {
-             EXPECT_EQ(GFX, "");
-             EXPECT_EQ(SIMCORE, "");
+             EXPECT_EQ(World.GFX, "");
+             EXPECT_EQ(World.SIMCORE, "");
          }},
         {"malformed numbers read as 0 or their leading digits",
          CrLfLines({"MAXOBJECTS", "12abc", "MAXANIMFRAMES", "abc", "SOURCEHEIGHT", "x"}),
          [] {
-             EXPECT_EQ(MAXOBJECTS, 12);
-             EXPECT_EQ(MAXANIMFRAMES, 0);
-             EXPECT_EQ(SOURCEHEIGHT, 0.0f);
+             EXPECT_EQ(World.MAXOBJECTS, 12);
+             EXPECT_EQ(World.MAXANIMFRAMES, 0);
+             EXPECT_EQ(World.SOURCEHEIGHT, 0.0f);
          }},
         {"start values stay for absent keys", CrLfLines({"GFX", "g\\"}),
          [] {
-             EXPECT_EQ(SOURCEWIDTH, 1.0f);
-             EXPECT_EQ(SOURCEHEIGHT, 1.0f);
-             EXPECT_EQ(AreaWidth, 0.0f);  // an earlier case read GRIDSIZE 32
-             EXPECT_EQ(AreaHeight, 0.0f);
-             EXPECT_EQ(VERSION, "VERSION INFO MISSING");
-             EXPECT_EQ(ERRORPATH, CorePath);
-             EXPECT_EQ(WARNINGS, CorePath);
+             EXPECT_EQ(World.SOURCEWIDTH, 1.0f);
+             EXPECT_EQ(World.SOURCEHEIGHT, 1.0f);
+             EXPECT_EQ(World.AreaWidth, 0.0f);  // an earlier case read GRIDSIZE 32
+             EXPECT_EQ(World.AreaHeight, 0.0f);
+             EXPECT_EQ(World.VERSION, "VERSION INFO MISSING");
+             EXPECT_EQ(World.ERRORPATH, Program.CorePath);
+             EXPECT_EQ(World.WARNINGS, Program.CorePath);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetStartValues();
+        StartRun();
+        StartWorld();
         WriteConfig(c.file);
         ReadConfiguration();
         c.check();
@@ -156,23 +158,25 @@ TEST_F(CoreFixture, CodecsFileIsReadAsFourLineRecords) {
                                                             "-", "MUSICCODEC", "-", ".mid", "-"}));
     WriteConfig(CrLfLines({"CODECS", codecs}));
     ReadConfiguration();
-    EXPECT_EQ(GFXCODEC, ".png");
-    EXPECT_EQ(SOUNDCODEC, ".ogg");
-    EXPECT_EQ(MUSICCODEC, ".mid");
+    EXPECT_EQ(World.GFXCODEC, ".png");
+    EXPECT_EQ(World.SOUNDCODEC, ".ogg");
+    EXPECT_EQ(World.MUSICCODEC, ".mid");
 
     // Written as plain pairs, the file is misread: the first key takes the second key
     // line as its value.
-    SetStartValues();
+    StartRun();
+    StartWorld();
     WriteWholeFile(codecs, CrLfLines({"GFXCODEC", ".png", "SOUNDCODEC", ".ogg"}));
     ReadConfiguration();
-    EXPECT_EQ(GFXCODEC, "SOUNDCODEC");
-    EXPECT_EQ(SOUNDCODEC, "");
+    EXPECT_EQ(World.GFXCODEC, "SOUNDCODEC");
+    EXPECT_EQ(World.SOUNDCODEC, "");
 
     // A missing codecs file is ignored.
-    SetStartValues();
+    StartRun();
+    StartWorld();
     WriteConfig(CrLfLines({"CODECS", dir.path() + "none.txt"}));
     ReadConfiguration();
-    EXPECT_EQ(GFXCODEC, "");
+    EXPECT_EQ(World.GFXCODEC, "");
 }
 
 // Before the system texts are read the box has no wording of its own: a built-in one names
@@ -181,7 +185,7 @@ TEST_F(CoreFixture, MissingConfigurationShowsTheTwoBoxesNamingTheFile) {
     EXPECT_THROW(ReadConfiguration(), EndProgramCalled);
     auto boxes = PfDoubleCalls("MessageBox");
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "TESSARA_CORE ERROR:\nCOULD NOT OPEN " + CorePath + "ini.crc (LOOKED IN " +
+    EXPECT_EQ(boxes[0].text, "TESSARA_CORE ERROR:\nCOULD NOT OPEN " + Program.CorePath + "ini.crc (LOOKED IN " +
                                  PfWorkingFolder() +
                                  "). START TESSARA IN THE WORLD FOLDER, THE ONE THAT HOLDS CORE/ini.crc, AND CHECK THE "
                                  "PATHS THAT CORE/ini.crc NAMES.");
@@ -196,11 +200,12 @@ TEST_F(CoreFixture, MaxObjectsOutsideTheTablesIsRefusedWithAClearMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         PfDoubleReset();
-        SetStartValues();
+        StartRun();
+        StartWorld();
         WriteConfig(CrLfLines({"MAXOBJECTS", c.value}));
         if (!c.refused) {
             EXPECT_NO_THROW(ReadConfiguration());
-            EXPECT_EQ(MAXOBJECTS, std::stoi(c.value));
+            EXPECT_EQ(World.MAXOBJECTS, std::stoi(c.value));
             EXPECT_EQ(PfDoubleCount("MessageBox"), 0u);
             continue;
         }
@@ -215,12 +220,12 @@ TEST_F(CoreFixture, SystemTextsFillTheErrorTable) {
     std::string texts =
         dir.write("texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "first", "#ERROR_INIT_INIT", "init",
                                           "#UNKNOWN_KEY", "x", "#ERROR_OPEN_WORLD_SCREEN", "no screen"}));
-    SYSTEMTEXT = texts;
+    World.SYSTEMTEXT = texts;
     ReadSystemTexts();
-    EXPECT_EQ(ErrorTexts[7], "no screen");
-    EXPECT_EQ(ErrorTexts[5], "init");
-    EXPECT_EQ(ErrorTexts[0], "");
-    EXPECT_EQ(ErrorTexts.size(), 11u);
+    EXPECT_EQ(World.ErrorTexts[7], "no screen");
+    EXPECT_EQ(World.ErrorTexts[5], "init");
+    EXPECT_EQ(World.ErrorTexts[0], "");
+    EXPECT_EQ(World.ErrorTexts.size(), 11u);
 
     EXPECT_THROW(SystemError(7), EndProgramCalled);
     auto boxes = PfDoubleCalls("MessageBox");
@@ -228,11 +233,11 @@ TEST_F(CoreFixture, SystemTextsFillTheErrorTable) {
     EXPECT_EQ(boxes[0].text, "TESSARA_CORE ERROR:\nno screen");
 
     // A text the system texts gave is kept; without one the box names the missing file.
-    SYSTEMTEXT = dir.path() + "missing.txt";
+    World.SYSTEMTEXT = dir.path() + "missing.txt";
     PfDoubleReset();
     EXPECT_THROW(ReadSystemTexts(), EndProgramCalled);
     EXPECT_EQ(PfDoubleCalls("MessageBox")[0].text, "TESSARA_CORE ERROR:\ninit");
-    ErrorTexts[5].clear();
+    World.ErrorTexts[5].clear();
     PfDoubleReset();
     EXPECT_THROW(ReadSystemTexts(), EndProgramCalled);
     EXPECT_NE(PfDoubleCalls("MessageBox")[0].text.find("COULD NOT OPEN " + dir.path() + "missing.txt (LOOKED IN "),
@@ -240,8 +245,8 @@ TEST_F(CoreFixture, SystemTextsFillTheErrorTable) {
 }
 
 TEST_F(CoreFixture, WarningBlocksAreAppendedWithCrLfAndTheDate) {
-    WARNINGS = dir.path() + "warnings.log";
-    WriteWholeFile(WARNINGS, "older run\r\n");
+    World.WARNINGS = dir.path() + "warnings.log";
+    WriteWholeFile(World.WARNINGS, "older run\r\n");
     PfDoubleSetLocalTime({2024, 3, 5, 7, 8, 9});
     WriteWarning("COULD NOT FIND SOUND:a");
     PfDoubleSetLocalTime({2025, 12, 31, 23, 59, 58});
@@ -252,18 +257,18 @@ TEST_F(CoreFixture, WarningBlocksAreAppendedWithCrLfAndTheDate) {
         CrLfLines(
             {frame, "", "TESSARA WARNING:DATE:2024,03,05  TIME:07:08:09", "COULD NOT FIND SOUND:a", "", frame, ""}) +
         CrLfLines({frame, "", "TESSARA WARNING:DATE:2025,12,31  TIME:23:59:58", "second", "", frame, ""});
-    EXPECT_EQ(ReadWholeFile(WARNINGS), expected);
+    EXPECT_EQ(ReadWholeFile(World.WARNINGS), expected);
 
     // Unset (the core folder itself) or unwritable: dropped silently, nothing written
     // anywhere and the earlier log untouched.
-    const std::string log = WARNINGS;
-    WARNINGS = CorePath;
+    const std::string log = World.WARNINGS;
+    World.WARNINGS = Program.CorePath;
     dir.write("CORE/x", "");
     WriteWarning("lost");
-    WARNINGS = "";
+    World.WARNINGS = "";
     WriteWarning("lost");
     EXPECT_EQ(ReadWholeFile(log), expected);
-    EXPECT_EQ(PfListFolder(CorePath, "*"), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(PfListFolder(Program.CorePath, "*"), (std::vector<std::string>{"x"}));
     EXPECT_EQ(PfListFolder(dir.path(), "*"), (std::vector<std::string>{"CORE", "warnings.log"}));
 }
 
@@ -279,13 +284,13 @@ __attribute__((no_sanitize("address", "undefined"), noinline)) static void Fault
 }
 
 TEST_F(CoreFixture, FaultReportHasNineLinesNamingModuleAndLine) {
-    ERRORPATH = dir.path() + "errors.log";
-    WriteWholeFile(ERRORPATH, "earlier\r\n");
+    World.ERRORPATH = dir.path() + "errors.log";
+    WriteWholeFile(World.ERRORPATH, "earlier\r\n");
     PfFaultStart();
     PfFaultInstall(FaultHandler);
     EXPECT_THROW(PfFaultGuard(FaultingPass), EndProgramCalled);
     PfFaultShutdown();
-    std::string log = ReadWholeFile(ERRORPATH);
+    std::string log = ReadWholeFile(World.ERRORPATH);
     const std::string frame =
         "####### SORRY ######### SORRY ######## SORRY ######## SORRY ######## SORRY ###### SORRY ######";
     std::vector<std::string> lines;
@@ -341,13 +346,13 @@ TEST(NumberReading, IntegerDecimalAndByteRules) {
 
 TEST_F(CoreFixture, OutputStageDrawsBannerAndBottomBar) {
     // Quarters of 802 x 602 end in .5: the banner's places round half to even.
-    ScreenWidth = 802;
-    ScreenHeight = 602;
-    DesktopWidth = 800;
-    DesktopHeight = 600;
-    SIMCORE = "LEVELS\\";
-    APPENTRY = 2;
-    VERSION = "TESSARA 2.1 TEST";
+    Program.ScreenWidth = 802;
+    Program.ScreenHeight = 602;
+    Program.DesktopWidth = 800;
+    Program.DesktopHeight = 600;
+    World.SIMCORE = "LEVELS\\";
+    World.APPENTRY = 2;
+    World.VERSION = "TESSARA 2.1 TEST";
     PfRandomSeed(1);
     OutputStage();
     auto texts = PfDoubleCalls("Text");
@@ -380,12 +385,12 @@ TEST_F(CoreFixture, OutputStageDrawsBannerAndBottomBar) {
 
     // With two types loaded and the level file found, no banner.
     PfDoubleReset();
-    LastTypeIndex = 1;
+    World.LastTypeIndex = 1;
     OutputStage();
     EXPECT_EQ(PfDoubleCount("Text"), 0u);
     EXPECT_EQ(PfDoubleCount("Box"), 1u);
     // A missing level file brings it back for good.
-    LevelFileMissing = 1;
+    World.LevelFileMissing = 1;
     OutputStage();
     EXPECT_GT(PfDoubleCount("Text"), 0u);
 }
@@ -404,8 +409,8 @@ TEST_F(CoreFixture, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(ops,
               (std::vector<std::string>{"SystemStart", "SpritesStart", "Sprites3DStart", "KeyboardStart", "MouseStart",
                                         "JoystickStart", "SoundStart", "OpenScreen", "Filtering0", "KeyboardRead"}));
-    EXPECT_NE(ScreenOpened, 0);
-    EXPECT_EQ(Objects.size(), 11u);
+    EXPECT_NE(Program.ScreenOpened, 0);
+    EXPECT_EQ(World.Objects.size(), 11u);
 
     // The end: the screen closes, then the program ends through EndProgram.
     g_PfCalls.clear();
@@ -424,8 +429,8 @@ TEST_F(CoreFixture, PlatformEndsInItsFixedOrder) {
 }
 
 TEST_F(CoreFixture, FrameNodeFlipsThenSleepsTheDelay) {
-    MultitaskDelay = 10;
-    LastTypeIndex = 1;
+    World.MultitaskDelay = 10;
+    World.LastTypeIndex = 1;
     RunFrameNode();
     std::vector<std::string> ops;
     for (const auto& c : g_PfCalls)
@@ -436,15 +441,16 @@ TEST_F(CoreFixture, FrameNodeFlipsThenSleepsTheDelay) {
     // On a machine up for an hour the rate check, due at 1000 ms after its start, comes
     // in the very first frame: one frame in that "second" lowers the delay at once.
     PfDoubleReset();
-    SetStartValues();
-    LastTypeIndex = 1;
-    MultitaskDelay = 10;
+    StartRun();
+    StartWorld();
+    World.LastTypeIndex = 1;
+    World.MultitaskDelay = 10;
     PfDoubleSetClock(3600000);
     RunFrameNode();
     ASSERT_EQ(PfDoubleCount("Sleep"), 1u);
     EXPECT_EQ(PfDoubleCalls("Sleep")[0].a, 9);
     PfDoubleReset();
-    MultitaskDelay = 0;
+    World.MultitaskDelay = 0;
     RunFrameNode();
     EXPECT_EQ(PfDoubleCount("Sleep"), 0u);
 }
@@ -455,17 +461,17 @@ TEST_F(CoreFixture, FrameNodeFlipsThenSleepsTheDelay) {
 // picture is kept; a watched world keeps it to show a halt over it.
 TEST_F(CoreFixture, PictureIsKeptOnlyWhereTheNextFrameDrawsOverIt) {
     ASSERT_NE(PfOpenScreen(640, 400, 32, "t"), 0);
-    LastTypeIndex = 1;
+    World.LastTypeIndex = 1;
     auto kept = [] { return PfDoubleScreenState().pictureKept; };
-    ClearEachFrame = 1;
+    Level.ClearEachFrame = 1;
     RunFrameNode();
     EXPECT_FALSE(kept());
-    ClearEachFrame = 0;
+    Level.ClearEachFrame = 0;
     DrawLoadingFrame();
     EXPECT_TRUE(kept());
     RunFrameNode();
     EXPECT_TRUE(kept());
-    ClearEachFrame = 1;
+    Level.ClearEachFrame = 1;
     DrawLoadingFrame();
     EXPECT_FALSE(kept());
     ASSERT_TRUE(LiveReloadStart());

@@ -65,8 +65,8 @@ std::vector<Made> EngineObjects(const std::string& bytes, std::vector<int32_t>* 
     InstallContentCollector(ContentCollector{});
     std::vector<Made> made;
     for (const auto& [line, i] : g_Made) {
-        const WorldObject& o = Objects[static_cast<size_t>(i)];
-        made.push_back({o.ObjectFile, o.MapX + MatrixOffsetX, o.MapY + MatrixOffsetY, o.Width, o.Height});
+        const WorldObject& o = World.Objects[static_cast<size_t>(i)];
+        made.push_back({o.ObjectFile, o.MapX + Level.MatrixOffsetX, o.MapY + Level.MatrixOffsetY, o.Width, o.Height});
         if (lines) lines->push_back(line);
     }
     return made;

@@ -15,35 +15,36 @@ namespace {
 struct PresOverlay : ::testing::Test {
     void SetUp() override {
         PfDoubleReset();
-        SetStartValues();
+        StartRun();
+        StartWorld();
         g_PfCalls.clear();
     }
 };
 
 TEST_F(PresOverlay, SixteenLinesForAKnownState) {
-    AreaHeight = 32;
-    AreaWidth = 32;
-    MATRIXSIZE = 64;
-    AreaX = 3;
-    AreaY = 5;
-    LastCollisionIndex = 12;
-    ScaleX = 1.5f;
-    ScaleY = 0.8f;
-    SOURCEWIDTH = 640.5f;  // ties to even
-    SOURCEHEIGHT = 480.4f;
-    ScreenWidth = 1024;
-    ScreenHeight = 767.5f;
-    LastObjectIndex = 41;
-    MultitaskDelay = -3;
-    ANIMSYSTEM = "ANIM\\";
-    MAXANIMFRAMES = 31;
-    LastSoundIndex = 2;
-    Sounds[2].SoundName = "BUZZ";
-    SOUNDPATH = "SND\\";
-    SOUNDCODEC = ".ogg";
-    FILELOADMUSIC = "LOADING.ogg";
-    LoadSoundId = 17;
-    CurrentLevel = -1000;
+    World.AreaHeight = 32;
+    World.AreaWidth = 32;
+    World.MATRIXSIZE = 64;
+    View.AreaX = 3;
+    View.AreaY = 5;
+    Level.LastCollisionIndex = 12;
+    World.ScaleX = 1.5f;
+    World.ScaleY = 0.8f;
+    World.SOURCEWIDTH = 640.5f;  // ties to even
+    World.SOURCEHEIGHT = 480.4f;
+    Program.ScreenWidth = 1024;
+    Program.ScreenHeight = 767.5f;
+    Level.LastObjectIndex = 41;
+    World.MultitaskDelay = -3;
+    World.ANIMSYSTEM = "ANIM\\";
+    World.MAXANIMFRAMES = 31;
+    World.LastSoundIndex = 2;
+    World.Sounds[2].SoundName = "BUZZ";
+    World.SOUNDPATH = "SND\\";
+    World.SOUNDCODEC = ".ogg";
+    World.FILELOADMUSIC = "LOADING.ogg";
+    World.LoadSoundId = 17;
+    World.CurrentLevel = -1000;
 
     const char* expected[16] = {
         "AREA-H: 32.000000 AREA-W :32.000000 AREAS: 64*64 AREA X3:Y5",
@@ -79,22 +80,22 @@ TEST_F(PresOverlay, SixteenLinesForAKnownState) {
     }
 
     // A sound index outside the table and floats without a finite value still give a line.
-    LastSoundIndex = 5000;
+    World.LastSoundIndex = 5000;
     EXPECT_EQ(DiagnosticsLine(13), "LAST SOUND:SND\\.ogg");
-    AreaHeight = std::numeric_limits<float>::infinity();
-    AreaWidth = std::numeric_limits<float>::max();
+    World.AreaHeight = std::numeric_limits<float>::infinity();
+    World.AreaWidth = std::numeric_limits<float>::max();
     EXPECT_EQ(DiagnosticsLine(1).substr(0, 12), "AREA-H: inf ");
     EXPECT_NE(DiagnosticsLine(1).find("340282346638528859811704183484516925440.000000"), std::string::npos);
-    SOURCEWIDTH = std::nanf("");
+    World.SOURCEWIDTH = std::nanf("");
     EXPECT_EQ(DiagnosticsLine(5).substr(0, 12), "SRC_SCRW: 0 ");
 }
 
 TEST_F(PresOverlay, ObjectBlocksOnlyForMovingLiveObjectsLabelsForAll) {
-    LastObjectIndex = 2;
-    Objects.resize(3);
-    MatrixOffsetX = 5;
-    MatrixOffsetY = 0.5f;
-    WorldObject& mover = Objects[1];
+    Level.LastObjectIndex = 2;
+    World.Objects.resize(3);
+    Level.MatrixOffsetX = 5;
+    Level.MatrixOffsetY = 0.5f;
+    WorldObject& mover = World.Objects[1];
     mover.MapX = 100;
     mover.MapY = 200;  // screen y 200.5 -> 200; 200.5 + 14 -> 214 (ties to even)
     mover.worldFTileVELO = 1.5f;
@@ -111,9 +112,9 @@ TEST_F(PresOverlay, ObjectBlocksOnlyForMovingLiveObjectsLabelsForAll) {
     mover.IsInScreen = 1;
     mover.AnimFrame = 2;
     mover.worldFTileUseMoveLogic = 6;
-    Objects[2] = mover;
-    Objects[2].worldFTileVELO = 0.0f;  // static: label only
-    Objects[2].ObjectFile = "STATIC.png";
+    World.Objects[2] = mover;
+    World.Objects[2].worldFTileVELO = 0.0f;  // static: label only
+    World.Objects[2].ObjectFile = "STATIC.png";
 
     DrawDiagnostics();
     std::vector<PfCall> texts = PfDoubleCalls("Text");
@@ -147,7 +148,7 @@ TEST_F(PresOverlay, ObjectBlocksOnlyForMovingLiveObjectsLabelsForAll) {
     }
 
     // Inactive: no block, label kept.
-    Objects[1].IsActive = 0;
+    World.Objects[1].IsActive = 0;
     g_PfCalls.clear();
     DrawDiagnostics();
     EXPECT_EQ(PfDoubleCount("Text"), 16u + 3u);
@@ -171,12 +172,13 @@ TEST_F(PresOverlay, OffScreenTextIsSkippedAndTextOnePixelInIsDrawn) {
         // clang-format on
     };
     for (const Case& c : cases) {
-        SetStartValues();
-        LastObjectIndex = 0;
-        Objects.assign(1, WorldObject{});
-        Objects[0].MapX = c.x;
-        Objects[0].MapY = c.y;
-        Objects[0].ObjectFile = "AB";
+        StartRun();
+        StartWorld();
+        Level.LastObjectIndex = 0;
+        World.Objects.assign(1, WorldObject{});
+        World.Objects[0].MapX = c.x;
+        World.Objects[0].MapY = c.y;
+        World.Objects[0].ObjectFile = "AB";
         g_PfCalls.clear();
         DrawDiagnostics();
         EXPECT_EQ(PfDoubleCount("Text"), 16u + (c.label ? 1u : 0u)) << c.x << "," << c.y;
@@ -184,13 +186,14 @@ TEST_F(PresOverlay, OffScreenTextIsSkippedAndTextOnePixelInIsDrawn) {
 
     // A moving object's block: its first line lands on the last row of the screen, its
     // second exactly on the bottom edge, where nothing shows.
-    SetStartValues();
-    LastObjectIndex = 0;
-    Objects.assign(1, WorldObject{});
-    Objects[0].MapX = 10;
-    Objects[0].MapY = 740;  // lines at 754, 768, 782, ...
-    Objects[0].worldFTileVELO = 1;
-    Objects[0].IsActive = 1;
+    StartRun();
+    StartWorld();
+    Level.LastObjectIndex = 0;
+    World.Objects.assign(1, WorldObject{});
+    World.Objects[0].MapX = 10;
+    World.Objects[0].MapY = 740;  // lines at 754, 768, 782, ...
+    World.Objects[0].worldFTileVELO = 1;
+    World.Objects[0].IsActive = 1;
     g_PfCalls.clear();
     DrawDiagnostics();
     std::vector<PfCall> texts = PfDoubleCalls("Text");
@@ -201,16 +204,16 @@ TEST_F(PresOverlay, OffScreenTextIsSkippedAndTextOnePixelInIsDrawn) {
 
 TEST_F(PresOverlay, GridAreasAreDrawnWhenTheirCornerIsOnTheScreen) {
     // Desktop 1024 x 768. One column per case; the other columns are far off screen.
-    MATRIXSIZE = 3;
-    AreaWidth = 10.4f;  // drawn 10 wide
-    AreaHeight = 20;
-    for (auto& column : Grid)
+    World.MATRIXSIZE = 3;
+    World.AreaWidth = 10.4f;  // drawn 10 wide
+    World.AreaHeight = 20;
+    for (auto& column : World.Grid)
         for (GridCell& c : column) c.CellX = c.CellY = -5000;
     const float xs[4] = {-1.0f, -1.5f, 1024.0f, 1023.4f};
     for (int i = 0; i < 4; ++i) {
-        Grid[static_cast<size_t>(i)][0].CellX = xs[i];
-        Grid[static_cast<size_t>(i)][0].CellY = 767;
-        Grid[static_cast<size_t>(i)][0].Occupant = static_cast<int8_t>(i == 3);
+        World.Grid[static_cast<size_t>(i)][0].CellX = xs[i];
+        World.Grid[static_cast<size_t>(i)][0].CellY = 767;
+        World.Grid[static_cast<size_t>(i)][0].Occupant = static_cast<int8_t>(i == 3);
     }
     DrawGridOverlay();
     std::vector<PfCall> boxes = PfDoubleCalls("Box");
@@ -225,30 +228,30 @@ TEST_F(PresOverlay, GridAreasAreDrawnWhenTheirCornerIsOnTheScreen) {
     EXPECT_EQ(boxes[1].rgb, PfRgb(255, 0, 0));
 
     // Rows follow the same rule through the scroll offset; 4 x 4 areas with MATRIXSIZE 3.
-    for (auto& column : Grid)
+    for (auto& column : World.Grid)
         for (GridCell& c : column) c.CellX = c.CellY = 0;
-    MatrixOffsetY = 768;
+    Level.MatrixOffsetY = 768;
     g_PfCalls.clear();
     DrawGridOverlay();
     EXPECT_EQ(PfDoubleCount("Box"), 0u);
-    MatrixOffsetY = -1;
+    Level.MatrixOffsetY = -1;
     DrawGridOverlay();
     EXPECT_EQ(PfDoubleCount("Box"), 16u);
 
     // A size beyond the grid stays inside it; a negative one draws nothing.
-    MATRIXSIZE = 100000;
+    World.MATRIXSIZE = 100000;
     g_PfCalls.clear();
     DrawGridOverlay();
     EXPECT_EQ(PfDoubleCount("Box"), static_cast<size_t>(GridCells) * GridCells);
-    MATRIXSIZE = -1;
+    World.MATRIXSIZE = -1;
     g_PfCalls.clear();
     DrawGridOverlay();
     EXPECT_EQ(PfDoubleCount("Box"), 0u);
 }
 
 TEST_F(PresOverlay, MouseDotIsOneWhitePixel) {
-    MouseX = 10.5f;
-    MouseY = 3.5f;
+    View.MouseX = 10.5f;
+    View.MouseY = 3.5f;
     DrawMouseDot();
     const std::vector<PfCall> pixels = PfDoubleCalls("Pixel");
     ASSERT_EQ(pixels.size(), 1u);

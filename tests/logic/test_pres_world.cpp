@@ -20,9 +20,10 @@ namespace {
 struct PresWorld : ::testing::Test {
     void SetUp() override {
         PfDoubleReset();
-        SetStartValues();
-        ScreenWidth = DesktopWidth;
-        ScreenHeight = DesktopHeight;
+        StartRun();
+        StartWorld();
+        Program.ScreenWidth = Program.DesktopWidth;
+        Program.ScreenHeight = Program.DesktopHeight;
     }
     // A sprite of the given size on a screen-copy image (the double needs no file).
     static int32_t Sprite(int32_t w = 32, int32_t h = 32) {
@@ -31,9 +32,9 @@ struct PresWorld : ::testing::Test {
     }
     // An ordinary live object on screen, drawn with a fresh sprite.
     static WorldObject& Place(int32_t i, float x, float y) {
-        if (Objects.size() <= static_cast<size_t>(i)) Objects.resize(static_cast<size_t>(i) + 1);
-        if (LastObjectIndex < i) LastObjectIndex = i;
-        WorldObject& o = Objects[static_cast<size_t>(i)];
+        if (World.Objects.size() <= static_cast<size_t>(i)) World.Objects.resize(static_cast<size_t>(i) + 1);
+        if (Level.LastObjectIndex < i) Level.LastObjectIndex = i;
+        WorldObject& o = World.Objects[static_cast<size_t>(i)];
         o = WorldObject{};
         o.CurrentSprite = Sprite();
         o.MapX = x;
@@ -60,21 +61,21 @@ TEST_F(PresWorld, PostEffectTextSplitsAtTheFirstLowerCaseX) {
         {"2x", 0, 0},     {"22", 0, 0},      {"2X2", 0, 0},   {"", 0, 0},
     };
     for (const Case& c : cases) {
-        BlendSource = 99;
-        BlendDestination = 99;
+        World.BlendSource = 99;
+        World.BlendDestination = 99;
         const BlendFactors f = ParsePostEffect(c.text);
         EXPECT_EQ(f.source, c.source) << '"' << c.text << '"';
         EXPECT_EQ(f.destination, c.destination) << '"' << c.text << '"';
-        EXPECT_EQ(BlendSource, c.source) << '"' << c.text << '"';
-        EXPECT_EQ(BlendDestination, c.destination) << '"' << c.text << '"';
+        EXPECT_EQ(World.BlendSource, c.source) << '"' << c.text << '"';
+        EXPECT_EQ(World.BlendDestination, c.destination) << '"' << c.text << '"';
     }
 }
 
 TEST_F(PresWorld, BlendingIsSetOnlyForEmptyOrWellFormedEffects) {
     const char* effects[] = {"", "2x2", "bad", "0x5", "2x", "9x10"};
-    LastObjectIndex = 5;
-    Objects.resize(6);
-    for (int i = 0; i < 6; ++i) Objects[static_cast<size_t>(i)].postEFFECT = effects[i];
+    Level.LastObjectIndex = 5;
+    World.Objects.resize(6);
+    for (int i = 0; i < 6; ++i) World.Objects[static_cast<size_t>(i)].postEFFECT = effects[i];
     g_PfCalls.clear();
     for (int i = 0; i < 6; ++i) SelectBlending(i);
     const std::vector<PfCall> blends = Calls("Blend");
@@ -108,17 +109,18 @@ TEST_F(PresWorld, DrawObjectPlacesEachViewAndKeepsTheLowOpacityBits) {
         {"stretch value 2", 1, 1, 2, 0, {}},
     };
     for (const Case& c : cases) {
-        SetStartValues();
-        MatrixOffsetX = 10.0f;
-        MatrixOffsetY = -19.75f;
+        StartRun();
+        StartWorld();
+        Level.MatrixOffsetX = 10.0f;
+        Level.MatrixOffsetY = -19.75f;
         WorldObject& o = Place(0, 100.25f, 50.0f);
         o.IsActive = c.active;
         o.IsInScreen = c.inScreen;
         o.worldFStretch = c.stretch;
         o.worldFTileTransparency = 100.0f;
         o.worldFTileFadeIn = 110.0f;  // opacity -10 -> 246
-        OverviewMode = c.overview;
-        if (c.overview) OverviewZoomX = OverviewZoomY = 0.2f;
+        View.OverviewMode = c.overview;
+        if (c.overview) View.OverviewZoomX = View.OverviewZoomY = 0.2f;
         g_PfCalls.clear();
         DrawObject(0);
         const std::vector<PfCall> draws = Calls("SpriteDraw");
@@ -142,7 +144,8 @@ TEST_F(PresWorld, DrawObjectPlacesEachViewAndKeepsTheLowOpacityBits) {
         {200.5f, 0.75f, 200},                      // 199.75 -> 200; rounding each first gives 200 - 1
     };
     for (const Opacity& c : opacities) {
-        SetStartValues();
+        StartRun();
+        StartWorld();
         WorldObject& o = Place(0, 100, 50);
         o.worldFTileTransparency = c.transparency;
         o.worldFTileFadeIn = c.fadeIn;
@@ -191,7 +194,7 @@ TEST_F(PresWorld, ObjectSoundStartsOncePerDurationWhileOnScreen) {
     o.SoundIndex = sound;
     o.worldFTileSoundDuration = 300;
     o.worldFTileSoundVolume = 40;
-    CurrentLevel = 1;
+    World.CurrentLevel = 1;
     g_PfCalls.clear();
     const struct {
         int32_t clock;
@@ -218,15 +221,15 @@ TEST_F(PresWorld, ObjectSoundStartsOncePerDurationWhileOnScreen) {
 
     // Levels from 1000 up and the overview start no sound.
     PfDoubleSetClock(9000);
-    CurrentLevel = 1000;
+    World.CurrentLevel = 1000;
     PresentObject(0);
-    CurrentLevel = 1;
-    OverviewMode = 1;
+    World.CurrentLevel = 1;
+    View.OverviewMode = 1;
     PresentObject(0);
     EXPECT_EQ(PfDoubleCount("SoundPlay"), plays);
 
     // Across the clock's wrap the duration still counts.
-    OverviewMode = 0;
+    View.OverviewMode = 0;
     o.SoundStartTime = INT32_MAX - 100;
     PfDoubleSetClock(INT32_MIN + 150);  // 251 ms later
     PresentObject(0);
@@ -253,7 +256,7 @@ TEST_F(PresWorld, LifeTimeTicksAtOnceThenEveryTwoIntervals) {
         EXPECT_EQ(o.worldFTileLifeTime, s.life) << s.clock;
         EXPECT_EQ(o.IsActive, s.life > 0 ? 1 : 0) << s.clock;
     }
-    EXPECT_EQ(Objects[0].HasLiveShot, 0);
+    EXPECT_EQ(World.Objects[0].HasLiveShot, 0);
     EXPECT_FALSE(PfDoubleSoundState(o.SoundIndex).playing);
 
     // Ended: the count stays; 0 means unlimited.
@@ -286,11 +289,12 @@ TEST_F(PresWorld, RunningFrameDrawsAfterTheUpdatePausedOneKeepsPlaceAndLifeTime)
         {1, 110, 5},  // paused: stands at 100 and keeps its life time
     };
     for (const Case& c : cases) {
-        SetStartValues();
-        ScreenWidth = 640;
-        ScreenHeight = 480;
-        MatrixOffsetX = 10;
-        CurrentLevel = 1;
+        StartRun();
+        StartWorld();
+        Program.ScreenWidth = 640;
+        Program.ScreenHeight = 480;
+        Level.MatrixOffsetX = 10;
+        World.CurrentLevel = 1;
         WorldObject& o = Place(0, 100, 50);
         o.worldFTileMoveH = 1;
         o.VeloX = 2;
@@ -300,7 +304,7 @@ TEST_F(PresWorld, RunningFrameDrawsAfterTheUpdatePausedOneKeepsPlaceAndLifeTime)
         o.worldFTileLifeTime = 5;
         o.worldFTileTimerMS = 100;
         o.SoundIndex = PfSoundLoad(dir.write("s.wav", "RIFF...."));
-        Paused = c.paused;
+        View.Paused = c.paused;
         PfDoubleSetClock(5000);
         g_PfCalls.clear();
         WorldFrame();
@@ -327,14 +331,15 @@ TEST_F(PresWorld, JoystickScrollsLikeTheArrowKeysPullingActsAsUp) {
         {false, 1, -1, 1, 0, 0},                         // none found at start-up: the axes are not read
     };
     for (const Case& c : cases) {
-        SetStartValues();
-        USRSCROLL = c.userScroll;
-        JoystickPresent = c.present ? 1 : 0;
+        StartRun();
+        StartWorld();
+        World.USRSCROLL = c.userScroll;
+        Program.JoystickPresent = c.present ? 1 : 0;
         PfDoubleSetJoystick(true, c.axisX, c.axisY);
         ReadInput();
-        EXPECT_FLOAT_EQ(MatrixOffsetX, c.offsetX) << c.axisX << "," << c.axisY;
-        EXPECT_FLOAT_EQ(MatrixOffsetY, c.offsetY) << c.axisX << "," << c.axisY;
-        EXPECT_EQ(JoyAxisY, c.present ? c.axisY : 0);
+        EXPECT_FLOAT_EQ(Level.MatrixOffsetX, c.offsetX) << c.axisX << "," << c.axisY;
+        EXPECT_FLOAT_EQ(Level.MatrixOffsetY, c.offsetY) << c.axisX << "," << c.axisY;
+        EXPECT_EQ(View.JoyAxisY, c.present ? c.axisY : 0);
     }
 }
 
@@ -355,75 +360,78 @@ TEST_F(PresWorld, JoystickButtonsToggleOverviewAndPauseWhileHeld) {
                                                                                            // and then blocks the pause
     };
     for (const Case& c : cases) {
-        SetStartValues();
-        JoystickPresent = c.present ? 1 : 0;
-        Paused = c.paused;
-        OverviewMode = c.overview;
+        StartRun();
+        StartWorld();
+        Program.JoystickPresent = c.present ? 1 : 0;
+        View.Paused = c.paused;
+        View.OverviewMode = c.overview;
         PfDoubleSetJoystick(true, 0, 0, c.buttons);
         ReadInput();
-        EXPECT_EQ(Paused, c.pausedAfter) << c.present << " " << c.buttons.size() << " " << c.paused;
-        EXPECT_EQ(OverviewMode, c.overviewAfter) << c.present << " " << c.buttons.size() << " " << c.paused;
+        EXPECT_EQ(View.Paused, c.pausedAfter) << c.present << " " << c.buttons.size() << " " << c.paused;
+        EXPECT_EQ(View.OverviewMode, c.overviewAfter) << c.present << " " << c.buttons.size() << " " << c.paused;
     }
     // Held for a second pass: toggled back.
-    SetStartValues();
-    JoystickPresent = 1;
+    StartRun();
+    StartWorld();
+    Program.JoystickPresent = 1;
     PfDoubleSetJoystick(true, 0, 0, {10});
     ReadInput();
     ReadInput();
-    EXPECT_EQ(Paused, 0);
+    EXPECT_EQ(View.Paused, 0);
 }
 
 TEST_F(PresWorld, GovernorChecksInTheFirstFrameThenOncePerSecond) {
-    MultitaskDelay = 10;
+    World.MultitaskDelay = 10;
     PfDoubleSetClock(1001);
     WorldFrame();
-    EXPECT_EQ(MultitaskDelay, 9);
-    EXPECT_EQ(FramesThisSecond, 0);
-    EXPECT_EQ(NextRateCheck, 2001);
+    EXPECT_EQ(World.MultitaskDelay, 9);
+    EXPECT_EQ(World.FramesThisSecond, 0);
+    EXPECT_EQ(World.NextRateCheck, 2001);
 
     // 50 frames in the second: kept.
     for (int f = 0; f < 49; ++f) WorldFrame();
     PfDoubleSetClock(2002);
     WorldFrame();
-    EXPECT_EQ(MultitaskDelay, 9);
+    EXPECT_EQ(World.MultitaskDelay, 9);
     // 2 frames in the next: lowered; never below 0.
     PfDoubleSetClock(3003);
     WorldFrame();
-    EXPECT_EQ(MultitaskDelay, 8);
-    MultitaskDelay = 0;
+    EXPECT_EQ(World.MultitaskDelay, 8);
+    World.MultitaskDelay = 0;
     PfDoubleSetClock(5000);
     WorldFrame();
-    EXPECT_EQ(MultitaskDelay, 0);
+    EXPECT_EQ(World.MultitaskDelay, 0);
 
     // Exactly at the check time is not past it.
-    SetStartValues();
-    MultitaskDelay = 5;
+    StartRun();
+    StartWorld();
+    World.MultitaskDelay = 5;
     PfDoubleSetClock(1000);
     WorldFrame();
-    EXPECT_EQ(MultitaskDelay, 5);
-    EXPECT_EQ(FramesThisSecond, 1);
+    EXPECT_EQ(World.MultitaskDelay, 5);
+    EXPECT_EQ(World.FramesThisSecond, 1);
 }
 
 TEST_F(PresWorld, PictureInPictureCopiesAndShowsAQuarter) {
-    ScreenWidth = 1000;
-    ScreenHeight = 800;
-    BottomBarHeight = 40;
-    PIP = 1;
-    Paused = 1;
+    Program.ScreenWidth = 1000;
+    Program.ScreenHeight = 800;
+    World.BottomBarHeight = 40;
+    World.PIP = 1;
+    View.Paused = 1;
     g_PfCalls.clear();
     WorldFrame();
     const std::vector<PfCall> copies = Calls("ImageFromScreen");
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].c, 900);
     EXPECT_EQ(copies[0].d, 684);
-    EXPECT_EQ(PfDoubleImageState(PipImage).transparent, PfRgb(255, 0, 255));
-    EXPECT_FLOAT_EQ(PipWidth, 225.0f);
-    EXPECT_FLOAT_EQ(PipHeight, 171.0f);
-    EXPECT_EQ(PfDoubleSpriteState(PipSprite).width, 225);
-    EXPECT_EQ(PfDoubleSpriteState(PipSprite).height, 171);
+    EXPECT_EQ(PfDoubleImageState(World.PipImage).transparent, PfRgb(255, 0, 255));
+    EXPECT_FLOAT_EQ(World.PipWidth, 225.0f);
+    EXPECT_FLOAT_EQ(World.PipHeight, 171.0f);
+    EXPECT_EQ(PfDoubleSpriteState(World.PipSprite).width, 225);
+    EXPECT_EQ(PfDoubleSpriteState(World.PipSprite).height, 171);
     const std::vector<PfCall> draws = Calls("SpriteDraw");
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].a, PipSprite);
+    EXPECT_EQ(draws[0].a, World.PipSprite);
     EXPECT_EQ(draws[0].b, 1);
     EXPECT_EQ(draws[0].c, 1);
     EXPECT_EQ(draws[0].d, 200);
@@ -435,15 +443,15 @@ TEST_F(PresWorld, PictureInPictureCopiesAndShowsAQuarter) {
     EXPECT_EQ(PfDoubleLiveSprites(), sprites);
 
     // A copy that cannot be made shows no thumbnail (the old sprite's pixels are gone).
-    ScreenWidth = 0;
+    Program.ScreenWidth = 0;
     g_PfCalls.clear();
     WorldFrame();
     EXPECT_EQ(PfDoubleCount("SpriteDraw"), 0u);
 }
 
 TEST_F(PresWorld, SmoothingRedrawsTheScreenBilinearOnlyWhenPositive) {
-    APPSMOOTH = 1;
-    Paused = 1;
+    World.APPSMOOTH = 1;
+    View.Paused = 1;
     g_PfCalls.clear();
     WorldFrame();
     ASSERT_EQ(PfDoubleCount("ImageFromScreen"), 1u);
@@ -456,15 +464,15 @@ TEST_F(PresWorld, SmoothingRedrawsTheScreenBilinearOnlyWhenPositive) {
     ASSERT_EQ(PfDoubleCount("SpriteDraw"), 1u);
     EXPECT_EQ(Calls("SpriteDraw")[0].d, 255);
 
-    APPSMOOTH = -3;
+    World.APPSMOOTH = -3;
     g_PfCalls.clear();
     WorldFrame();
     EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 0u);
 
     // The screen size is rounded to nearest, halves to even, not up: 800 x 600.
-    APPSMOOTH = 1;
-    ScreenWidth = 800.5f;
-    ScreenHeight = 600.5f;
+    World.APPSMOOTH = 1;
+    Program.ScreenWidth = 800.5f;
+    Program.ScreenHeight = 600.5f;
     g_PfCalls.clear();
     WorldFrame();
     ASSERT_EQ(PfDoubleCount("ImageFromScreen"), 1u);
@@ -484,9 +492,10 @@ TEST_F(PresWorld, MirrorCopiesTheRectangleOfItsSide) {
         {"DOWN", 200, 140, 50, 48}, {"FLOOR", 200, 100, 55, 44},
     };
     for (const Case& c : cases) {
-        SetStartValues();
-        MatrixOffsetX = 20.25f;
-        MatrixOffsetY = -9.75f;
+        StartRun();
+        StartWorld();
+        Level.MatrixOffsetX = 20.25f;
+        Level.MatrixOffsetY = -9.75f;
         WorldObject& o = Place(0, 180, 110);
         o.Width = 50;
         o.Height = 40;
@@ -500,12 +509,12 @@ TEST_F(PresWorld, MirrorCopiesTheRectangleOfItsSide) {
         EXPECT_EQ(copies[0].b, c.y) << c.side;
         EXPECT_EQ(copies[0].c, c.w) << c.side;
         EXPECT_EQ(copies[0].d, c.h) << c.side;
-        EXPECT_EQ(PfDoubleImageState(MirrorImage).transparent, PfRgb(255, 255, 255)) << c.side;
-        EXPECT_EQ(PfDoubleSpriteState(MirrorSprite).width, 50) << c.side;
-        EXPECT_EQ(PfDoubleSpriteState(MirrorSprite).height, 40) << c.side;
+        EXPECT_EQ(PfDoubleImageState(World.MirrorImage).transparent, PfRgb(255, 255, 255)) << c.side;
+        EXPECT_EQ(PfDoubleSpriteState(World.MirrorSprite).width, 50) << c.side;
+        EXPECT_EQ(PfDoubleSpriteState(World.MirrorSprite).height, 40) << c.side;
         const std::vector<PfCall> draws = Calls("SpriteDraw");
         ASSERT_EQ(draws.size(), 1u) << c.side;
-        EXPECT_EQ(draws[0].a, MirrorSprite);
+        EXPECT_EQ(draws[0].a, World.MirrorSprite);
         EXPECT_EQ(draws[0].b, 200);
         EXPECT_EQ(draws[0].c, 100);
         EXPECT_EQ(draws[0].d, 44);
@@ -513,7 +522,7 @@ TEST_F(PresWorld, MirrorCopiesTheRectangleOfItsSide) {
 }
 
 TEST_F(PresWorld, MirrorIsSkippedForUnknownSidesPartlyVisibleObjectsAndF10) {
-    Paused = 1;  // keep the on-screen flags as set here
+    View.Paused = 1;  // keep the on-screen flags as set here
     WorldObject& o = Place(0, 100, 100);
     o.worldFTileIsMirror = 200;
     o.worldFTileMirrorAt = "left";  // sides are case-sensitive
@@ -527,12 +536,12 @@ TEST_F(PresWorld, MirrorIsSkippedForUnknownSidesPartlyVisibleObjectsAndF10) {
     EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 0u);
 
     o.IsFullyInScreen = 1;
-    MirrorsOff = 1;
+    View.MirrorsOff = 1;
     WorldFrame();
     EXPECT_EQ(PfDoubleCount("ImageFromScreen"), 0u);
 
     // Paused: mirrors still drawn; repeated frames keep one pair of handles.
-    MirrorsOff = 0;
+    View.MirrorsOff = 0;
     WorldFrame();
     const int32_t images = PfDoubleLiveImages(), sprites = PfDoubleLiveSprites();
     WorldFrame();
@@ -549,9 +558,9 @@ TEST_F(PresWorld, MirrorIsSkippedForUnknownSidesPartlyVisibleObjectsAndF10) {
 
 TEST_F(PresWorld, OverviewFreezesTheWorldAndClearsEveryFrame) {
     TempDir dir;
-    ClearEachFrame = 0;
-    OverviewMode = 1;
-    OverviewZoomX = OverviewZoomY = 0.2f;
+    Level.ClearEachFrame = 0;
+    View.OverviewMode = 1;
+    View.OverviewZoomX = View.OverviewZoomY = 0.2f;
     WorldObject& o = Place(0, 100, 100);
     o.worldFTileLifeTime = 5;
     o.worldFTileTimerMS = 10;
@@ -571,7 +580,7 @@ TEST_F(PresWorld, OverviewFreezesTheWorldAndClearsEveryFrame) {
     EXPECT_EQ(Calls("SpriteDraw")[0].b, 20);
 
     // With ClearEachFrame too the overview clears twice.
-    ClearEachFrame = 1;
+    Level.ClearEachFrame = 1;
     g_PfCalls.clear();
     WorldFrame();
     EXPECT_EQ(PfDoubleCount("Clear"), 2u);
@@ -587,26 +596,26 @@ TEST_F(PresWorld, OverviewZoomsRoundUpAndLeavingRestoresLevelSizes) {
     b.Height = 10.5f;
     PfSpriteZoom(b.CurrentSprite, 1024, 768);
     EnterOverview();
-    EXPECT_FLOAT_EQ(OverviewZoomX, 0.2f);
+    EXPECT_FLOAT_EQ(View.OverviewZoomX, 0.2f);
     EXPECT_EQ(PfDoubleSpriteState(a.CurrentSprite).width, 5);
     EXPECT_EQ(PfDoubleSpriteState(a.CurrentSprite).height, 7);
     EXPECT_EQ(PfDoubleSpriteState(b.CurrentSprite).width, 1024);  // stretched ones are left alone
     LeaveOverview();
-    EXPECT_FLOAT_EQ(OverviewZoomY, 1.0f);
+    EXPECT_FLOAT_EQ(View.OverviewZoomY, 1.0f);
     EXPECT_EQ(PfDoubleSpriteState(a.CurrentSprite).width, 25);
     EXPECT_EQ(PfDoubleSpriteState(b.CurrentSprite).width, 100);  // ties to even
     EXPECT_EQ(PfDoubleSpriteState(b.CurrentSprite).height, 10);
 }
 
 TEST_F(PresWorld, LoopsStayInsideTheTablesWhateverTheLastIndex) {
-    Objects.resize(1);
+    World.Objects.resize(1);
     WorldObject& o = Place(0, 10, 10);
     o.worldFTilePlayerID = 1;
-    LastObjectIndex = 1000;  // beyond the table
-    OverviewMode = 0;
+    Level.LastObjectIndex = 1000;  // beyond the table
+    View.OverviewMode = 0;
     g_PfCalls.clear();
     WorldFrame();
-    ASSERT_EQ(Objects.size(), 1u);
+    ASSERT_EQ(World.Objects.size(), 1u);
     const std::vector<PfCall> draws = Calls("SpriteDraw");
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].a, o.CurrentSprite);
@@ -616,7 +625,7 @@ TEST_F(PresWorld, LoopsStayInsideTheTablesWhateverTheLastIndex) {
     EXPECT_EQ(PfDoubleCount("SpriteZoom"), 2u);  // the one record, in and out
     DeactivatePlayers();
     EXPECT_EQ(o.IsActive, 0);
-    ASSERT_EQ(Objects.size(), 1u);
+    ASSERT_EQ(World.Objects.size(), 1u);
 
     // Indices outside the table touch no record and no device. The record would show
     // any of these acting on it: blending, touch effects, permissions, a mirror, a tick.
@@ -639,7 +648,7 @@ TEST_F(PresWorld, LoopsStayInsideTheTablesWhateverTheLastIndex) {
         CountDownLifeTime(i);
     }
     EXPECT_EQ(g_PfCalls.size(), 0u);
-    EXPECT_EQ(Objects.size(), 1u);
+    EXPECT_EQ(World.Objects.size(), 1u);
     EXPECT_EQ(o.CanMoveH, 0);
     EXPECT_FLOAT_EQ(o.worldFTileRotate, 0.3f);
     EXPECT_EQ(o.worldFTileLifeTime, 3);

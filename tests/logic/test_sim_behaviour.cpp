@@ -255,7 +255,7 @@ TEST_F(SimSteering, JoystickSteersOnlyWhenFlaggedAndPresent) {
         WorldObject& o = Place(0, "ROCK", 100, 100);
         o.worldFTilePlayerID = 1;
         o.worldFTileUseJoyStick = c.flag;
-        JoystickPresent = c.present ? 1 : 0;
+        Program.JoystickPresent = c.present ? 1 : 0;
         PfDoubleSetJoystick(c.present, -1, 1);
         PfJoystickRead();
         Keys({0xCD});
@@ -267,15 +267,15 @@ TEST_F(SimSteering, JoystickSteersOnlyWhenFlaggedAndPresent) {
 
 TEST_F(SimSteering, DynamicScrollKeepsThePlayerInPlaceOnTheScreen) {
     FreshWorld(3);
-    DYNAMICSCROLL = 1;
+    World.DYNAMICSCROLL = 1;
     WorldObject& p = Place(0, "ROCK", 100, 100);
     p.worldFTilePlayerID = 1;
     p.VeloX = 4;
     Keys({0xCD});
     Pass();
     EXPECT_FLOAT_EQ(p.MapX, 104);
-    EXPECT_FLOAT_EQ(MatrixOffsetX, -4);
-    EXPECT_FLOAT_EQ(p.MapX + MatrixOffsetX, 100);
+    EXPECT_FLOAT_EQ(Level.MatrixOffsetX, -4);
+    EXPECT_FLOAT_EQ(p.MapX + Level.MatrixOffsetX, 100);
 
     // Two players: both steps go into the offset. The second steps on a WALKRIGHT that
     // holds its vertical axis, which then moves neither it nor the view.
@@ -286,14 +286,14 @@ TEST_F(SimSteering, DynamicScrollKeepsThePlayerInPlaceOnTheScreen) {
     q.VeloY = 3;
     q.worldFTileCollision = 2;
     Place(2, "WALKRIGHT", 320, 120).IsInScreen = 1;
-    Objects[2].worldFTileTransport = 1;
+    World.Objects[2].worldFTileTransport = 1;
     List(2);
     Keys({0xCD, 0xD0});
     Pass();
     EXPECT_FLOAT_EQ(q.MapX, 302);
     EXPECT_FLOAT_EQ(q.MapY, 100);
-    EXPECT_FLOAT_EQ(MatrixOffsetX, -4 - 4 - 2);
-    EXPECT_FLOAT_EQ(MatrixOffsetY, -1);  // only the first player's step down
+    EXPECT_FLOAT_EQ(Level.MatrixOffsetX, -4 - 4 - 2);
+    EXPECT_FLOAT_EQ(Level.MatrixOffsetY, -1);  // only the first player's step down
 }
 
 }  // namespace

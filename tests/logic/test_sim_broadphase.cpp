@@ -54,9 +54,9 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
     int32_t frames[6];
     for (int32_t& f : frames) f = MakeSprite(dir, 4, 4);
     PfSpriteFree(frames[5]);
-    ScreenWidth = 800;
-    ScreenHeight = 600;
-    DYNAMICSCROLL = 1;
+    Program.ScreenWidth = 800;
+    Program.ScreenHeight = 600;
+    World.DYNAMICSCROLL = 1;
     std::mt19937 rng(config.seed);
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -295,7 +295,7 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
         if (kind == 0 && pick(10) == 0) o.worldFTileCollision = 0;
 
         // The snapshot is taken at creation, before hiding at start.
-        ObjectSnapshot& s = Snapshots[static_cast<size_t>(i)];
+        ObjectSnapshot& s = World.Snapshots[static_cast<size_t>(i)];
         s.worldFTileIDString = o.worldFTileIDString;
         s.IsActive = o.IsActive;
         s.worldFTileCollision = o.worldFTileCollision;
@@ -317,21 +317,21 @@ void BuildWorld(const WorldConfig& config, const TempDir& dir) {
 // before, but other objects in another order, each switched to collide. Nothing tells
 // the broad phase.
 void ReloadCollisionList(std::mt19937& rng) {
-    std::vector<int32_t> indices(Objects.size());
+    std::vector<int32_t> indices(World.Objects.size());
     std::iota(indices.begin(), indices.end(), 0);
     std::shuffle(indices.begin(), indices.end(), rng);
-    for (int32_t p = 0; p < CollisionCount; ++p) {
+    for (int32_t p = 0; p < Level.CollisionCount; ++p) {
         const int32_t k = indices[static_cast<size_t>(p)];
-        Objects[static_cast<size_t>(k)].worldFTileCollision = 1;
-        CollisionList[static_cast<size_t>(p)] = k;
+        World.Objects[static_cast<size_t>(k)].worldFTileCollision = 1;
+        World.CollisionList[static_cast<size_t>(p)] = k;
     }
 }
 
 // The end of the world frame after drawing, as WorldFrame runs it.
 void PresentAll() {
-    for (int32_t i = 0; i <= LastObjectIndex; ++i) {
+    for (int32_t i = 0; i <= Level.LastObjectIndex; ++i) {
         PresentObject(i);
-        if (Paused == 0) CountDownLifeTime(i);
+        if (View.Paused == 0) CountDownLifeTime(i);
     }
 }
 
@@ -363,20 +363,20 @@ RunResult RunWorld(const WorldConfig& config, int8_t broad, const std::function<
         PfKeyboardRead();
         PfDoubleAdvanceClock(16);
         if (config.scrollJump != 0 && frame % 50 == 49)
-            MatrixOffsetX += (frame / 50 % 2 == 0 ? -1.0f : 1.0f) * config.scrollJump;
+            Level.MatrixOffsetX += (frame / 50 % 2 == 0 ? -1.0f : 1.0f) * config.scrollJump;
         if (config.farView && frame % 60 == 30) {
-            nearX = MatrixOffsetX;
-            nearY = MatrixOffsetY;
-            MatrixOffsetX = -2.1e9f;
-            MatrixOffsetY = 3e9f;
+            nearX = Level.MatrixOffsetX;
+            nearY = Level.MatrixOffsetY;
+            Level.MatrixOffsetX = -2.1e9f;
+            Level.MatrixOffsetY = 3e9f;
         } else if (config.farView && frame % 60 == 35) {
-            MatrixOffsetX = nearX;
-            MatrixOffsetY = nearY;
+            Level.MatrixOffsetX = nearX;
+            Level.MatrixOffsetY = nearY;
         }
         if (frame == config.frames / 2) ReloadCollisionList(loader);
-        Paused = frame % 89 == 88 ? 1 : 0;
-        if (Paused == 0) Pass();
-        for (const WorldObject& o : Objects) {
+        View.Paused = frame % 89 == 88 ? 1 : 0;
+        if (View.Paused == 0) Pass();
+        for (const WorldObject& o : World.Objects) {
             result.contacts += (o.CanMoveH == 0) + (o.CanMoveV == 0);
             result.shots += o.HasLiveShot != 0;
             result.hidden += o.IsActive == -1;
@@ -390,11 +390,11 @@ RunResult RunWorld(const WorldConfig& config, int8_t broad, const std::function<
         if (!afterPass(frame)) break;
         PresentAll();
     }
-    Paused = 0;
-    result.objects = Objects;
-    result.frames = FrameTables;
-    result.offsetX = MatrixOffsetX;
-    result.offsetY = MatrixOffsetY;
+    View.Paused = 0;
+    result.objects = World.Objects;
+    result.frames = World.FrameTables;
+    result.offsetX = Level.MatrixOffsetX;
+    result.offsetY = Level.MatrixOffsetY;
     result.nextDraw = PfRandom(INT32_MAX);
     UseBroadPhase = 1;
     return result;
@@ -515,8 +515,8 @@ private:
 RunResult RunBothAndCompare(const WorldConfig& config) {
     const size_t n = static_cast<size_t>(config.objects) + 1;  // the objects and the view
     auto digests = [](uint64_t* out) {
-        for (const WorldObject& o : Objects) *out++ = Digest(o).Value();
-        *out = Digest(MatrixOffsetX, MatrixOffsetY).Value();
+        for (const WorldObject& o : World.Objects) *out++ = Digest(o).Value();
+        *out = Digest(Level.MatrixOffsetX, Level.MatrixOffsetY).Value();
     };
     std::vector<uint64_t> plainDigests(n * static_cast<size_t>(config.frames));
     const RunResult plain = RunWorld(config, 0, [&](int32_t frame) {
@@ -629,8 +629,8 @@ TEST(SimBroadPhase, ChangesBetweenPassesAreSeen) {
     Pass();
     EXPECT_FLOAT_EQ(m.MapX, 101);
     EndFrame();
-    Objects[2].MapX = 130;  // moved by something outside the simulation
-    Objects[2].MapY = 100;
+    World.Objects[2].MapX = 130;  // moved by something outside the simulation
+    World.Objects[2].MapY = 100;
     Pass();
     EXPECT_FLOAT_EQ(m.MapX, 101);
     EXPECT_EQ(m.CanMoveH, 0);
@@ -642,11 +642,11 @@ TEST(SimBroadPhase, ChangesBetweenPassesAreSeen) {
     n.worldFTileRandomMove = -1;
     n.worldFTileCollision = 1;
     Place(2, "WALL", 500, 400).worldFTileVELO = 0;
-    Objects[2].IsInScreen = 1;
+    World.Objects[2].IsInScreen = 1;
     List(2);
     UpdateObject(0);
-    Objects[2].MapX = 130;
-    Objects[2].MapY = 100;
+    World.Objects[2].MapX = 130;
+    World.Objects[2].MapY = 100;
     BroadPhaseInvalidate();
     UpdateObject(1);
     EXPECT_EQ(n.CanMoveH, 0);
@@ -688,7 +688,7 @@ TEST(SimBroadPhase, BoxesThatStrayOverTheirCellsEdgeAreStillFound) {
                 mover.worldFTileRandomMove = -1;
                 put(3, "WALL", 300, 300, 16).worldFTileVELO = 0;
                 for (int32_t k = 0; k < 4; ++k) {
-                    Objects[static_cast<size_t>(k)].IsInScreen = 1;
+                    World.Objects[static_cast<size_t>(k)].IsInScreen = 1;
                     List(k);
                 }
                 UseBroadPhase = broad;
@@ -720,8 +720,8 @@ TEST(SimBroadPhase, HugeEmptyAndInvertedBoxesAndRepeatedEntriesMatchThePlainScan
         Place(5, "WALL", 135, 100, 10, 10);
         Place(6, "WALL", std::nanf(""), 100, 10, 10);
         for (int32_t k = 1; k <= 6; ++k) {
-            Objects[static_cast<size_t>(k)].IsInScreen = 1;
-            Objects[static_cast<size_t>(k)].worldFTileVELO = 0;
+            World.Objects[static_cast<size_t>(k)].IsInScreen = 1;
+            World.Objects[static_cast<size_t>(k)].worldFTileVELO = 0;
             List(k);
         }
         List(5);
@@ -737,7 +737,7 @@ TEST(SimBroadPhase, HugeEmptyAndInvertedBoxesAndRepeatedEntriesMatchThePlainScan
             EndFrame();
         }
         draws.push_back(PfRandom(INT32_MAX));
-        draws.push_back(static_cast<int32_t>(Objects[0].MapX * 4));
+        draws.push_back(static_cast<int32_t>(World.Objects[0].MapX * 4));
     }
     UseBroadPhase = 1;
     EXPECT_EQ(draws[0], draws[2]);

@@ -8,7 +8,7 @@ using namespace simtest;
 namespace {
 
 void Snapshot(int32_t slot, const std::string& id, float moveH, int32_t lifeTime = 0) {
-    ObjectSnapshot& s = Snapshots[static_cast<size_t>(slot)];
+    ObjectSnapshot& s = World.Snapshots[static_cast<size_t>(slot)];
     s.worldFTileIDString = id;
     s.IsActive = 1;
     s.worldFTileCollision = 1;
@@ -47,7 +47,7 @@ TEST(SimFire, FiringObjectOtherThanZeroEmptiesAPoolOnePerFrame) {
         Pass();
         EndFrame();
         for (int32_t k = 2; k <= 4; ++k) {
-            const WorldObject& fly = Objects[static_cast<size_t>(k)];
+            const WorldObject& fly = World.Objects[static_cast<size_t>(k)];
             const bool fired = k - 1 <= frame;
             EXPECT_EQ(fly.IsActive, fired ? 1 : 0) << "frame " << frame << " object " << k;
             if (!fired) continue;
@@ -69,29 +69,29 @@ TEST(SimFire, ObjectZeroHasOneLiveFireflyAtATime) {
         Pass();
         EndFrame();
     }
-    EXPECT_EQ(Objects[1].IsActive, 1);
-    EXPECT_EQ(Objects[2].IsActive, 0) << "its own HasLiveShot blocks object 0";
+    EXPECT_EQ(World.Objects[1].IsActive, 1);
+    EXPECT_EQ(World.Objects[2].IsActive, 0) << "its own HasLiveShot blocks object 0";
 
     // The firefly leaves the screen: found off it at one update, retired at the next.
-    Objects[1].MapX = -100;
+    World.Objects[1].MapX = -100;
     Pass();
     EndFrame();
-    EXPECT_EQ(Objects[1].IsActive, 1);
+    EXPECT_EQ(World.Objects[1].IsActive, 1);
     Pass();
     EndFrame();
-    EXPECT_EQ(Objects[1].IsActive, 0);
+    EXPECT_EQ(World.Objects[1].IsActive, 0);
     EXPECT_EQ(shooter.HasLiveShot, 0);
     // The lowest pool object is taken again, but it is updated after its firer with the
     // on-screen flag of the place it left: it is retired in the same pass.
     Pass();
     EndFrame();
-    EXPECT_EQ(Objects[1].IsActive, 0);
-    EXPECT_FLOAT_EQ(Objects[1].MapX, 120);
+    EXPECT_EQ(World.Objects[1].IsActive, 0);
+    EXPECT_FLOAT_EQ(World.Objects[1].MapX, 120);
     EXPECT_EQ(shooter.HasLiveShot, 0);
     Pass();
-    EXPECT_EQ(Objects[1].IsActive, 1);
+    EXPECT_EQ(World.Objects[1].IsActive, 1);
     EXPECT_EQ(shooter.HasLiveShot, 1);
-    EXPECT_EQ(Objects[2].IsActive, 0);
+    EXPECT_EQ(World.Objects[2].IsActive, 0);
 }
 
 TEST(SimFire, WhatCanBeTakenFromThePoolAndWhereItGoes) {
@@ -115,15 +115,15 @@ TEST(SimFire, WhatCanBeTakenFromThePoolAndWhereItGoes) {
         FreshWorld(4);
         Place(0, "SHOOTER", 100, 200, 40, 20).useWeapon = c.weapon;
         Pool(3, 3, c.poolType);
-        Objects[3].IsActive = c.poolActive;
+        World.Objects[3].IsActive = c.poolActive;
         if (c.snapshot) Snapshot(1, c.poolType, 1);
-        Objects[1].IsActive = 0;  // a spare zero record
+        World.Objects[1].IsActive = 0;  // a spare zero record
         UpdateObject(0);
-        const WorldObject& shot = Objects[3];
+        const WorldObject& shot = World.Objects[3];
         EXPECT_EQ(shot.IsActive, c.active) << c.what;
         EXPECT_FLOAT_EQ(shot.MapX, c.x) << c.what;
         EXPECT_FLOAT_EQ(shot.MapY, c.y) << c.what;
-        EXPECT_EQ(Objects[0].HasLiveShot, 0) << c.what << ": only fireflies set the flag";
+        EXPECT_EQ(World.Objects[0].HasLiveShot, 0) << c.what << ": only fireflies set the flag";
     }
 }
 
@@ -167,20 +167,20 @@ TEST(SimFire, RestoreCopiesTheFirstSnapshotOfTheTypeAndLeavesTheRest) {
 
 TEST(SimFire, RestoreLooksOnlyAtSlotsUpToTheLastObjectIndex) {
     FreshWorld(4);
-    Snapshots.resize(10);
+    World.Snapshots.resize(10);
     WorldObject& o = Place(1, "GREENFIREFLY", 7, 8, 6, 6);
     o.IsActive = 0;
     Snapshot(6, "GREENFIREFLY", 1);
     RestoreFromSnapshot(1);
     EXPECT_EQ(o.IsActive, 0);
-    LastObjectIndex = 6;  // beyond the object table, still within the snapshots
-    Objects.resize(7);
+    Level.LastObjectIndex = 6;  // beyond the object table, still within the snapshots
+    World.Objects.resize(7);
     RestoreFromSnapshot(1);
-    EXPECT_EQ(Objects[1].IsActive, 1);
-    LastObjectIndex = 500;  // beyond both tables
-    Objects[1].IsActive = 0;
+    EXPECT_EQ(World.Objects[1].IsActive, 1);
+    Level.LastObjectIndex = 500;  // beyond both tables
+    World.Objects[1].IsActive = 0;
     RestoreFromSnapshot(1);
-    EXPECT_EQ(Objects[1].IsActive, 1);
+    EXPECT_EQ(World.Objects[1].IsActive, 1);
 }
 
 }  // namespace

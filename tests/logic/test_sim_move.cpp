@@ -126,7 +126,7 @@ TEST_F(SimDirectionalAnimation, RoundedFactorChoosesTheListAndFramesAreShared) {
     };
     for (const Case& c : cases) {
         SetUp();
-        WorldObject& o = Objects[0];
+        WorldObject& o = World.Objects[0];
         o.AnimFrame = c.frame0;
         if (c.horizontal) {
             o.worldFTileMoveH = c.factor;
@@ -147,7 +147,7 @@ TEST_F(SimDirectionalAnimation, RoundedFactorChoosesTheListAndFramesAreShared) {
 TEST_F(SimDirectionalAnimation, OnlyMovementLogicObjectsPlayThem) {
     for (int32_t logic : {0, 23}) {
         SetUp();
-        WorldObject& o = Objects[0];
+        WorldObject& o = World.Objects[0];
         o.AnimFrame = 1;
         o.worldFTileMoveH = 1;
         o.worldFTileUseMoveLogic = logic;
@@ -223,23 +223,23 @@ TEST_P(SimCollisionPass, OnlyListedLiveOnScreenCollidableOthersAreHit) {
         wall.IsInScreen = c.staleInScreen;
         List(1);  // the mover itself is listed too, and never hits itself
         Pass();
-        EXPECT_FLOAT_EQ(Objects[1].MapX, c.contact ? 100 : 102) << c.what;
-        EXPECT_EQ(Objects[1].CanMoveH, c.contact ? 0 : 1) << c.what;
+        EXPECT_FLOAT_EQ(World.Objects[1].MapX, c.contact ? 100 : 102) << c.what;
+        EXPECT_EQ(World.Objects[1].CanMoveH, c.contact ? 0 : 1) << c.what;
     }
 }
 
 TEST_P(SimCollisionPass, EntriesBeyondTheStoredCountOrOutsideTheTableAreIgnored) {
     Mover(1);
     Place(2, "WALL", 133, 100).IsInScreen = 1;
-    Objects[2].worldFTileCollision = 1;
-    CollisionList = {-1, 1, 99999, 2};
-    CollisionCount = 3;  // the wall's entry is a leftover of an earlier level
+    World.Objects[2].worldFTileCollision = 1;
+    World.CollisionList = {-1, 1, 99999, 2};
+    Level.CollisionCount = 3;  // the wall's entry is a leftover of an earlier level
     Pass();
-    EXPECT_FLOAT_EQ(Objects[1].MapX, 102);
+    EXPECT_FLOAT_EQ(World.Objects[1].MapX, 102);
     EndFrame();
-    CollisionCount = 4;
+    Level.CollisionCount = 4;
     Pass();
-    EXPECT_FLOAT_EQ(Objects[1].MapX, 102);
+    EXPECT_FLOAT_EQ(World.Objects[1].MapX, 102);
 }
 
 TEST_P(SimCollisionPass, LowerIndexThatMovedThisFrameIsHitAtItsNewPlace) {
@@ -254,8 +254,8 @@ TEST_P(SimCollisionPass, LowerIndexThatMovedThisFrameIsHitAtItsNewPlace) {
     Mover(1);
     Pass();
     EXPECT_FLOAT_EQ(runner.MapX, 250);
-    EXPECT_EQ(Objects[1].CanMoveH, 0);
-    EXPECT_FLOAT_EQ(Objects[1].MapX, 100);
+    EXPECT_EQ(World.Objects[1].CanMoveH, 0);
+    EXPECT_FLOAT_EQ(World.Objects[1].MapX, 100);
 }
 
 TEST_P(SimCollisionPass, ShotFiredEarlierInTheFrameIsHit) {
@@ -270,9 +270,9 @@ TEST_P(SimCollisionPass, ShotFiredEarlierInTheFrameIsHit) {
     pixel.IsActive = 0;
     pixel.IsInScreen = 1;
     List(2);
-    Snapshots[0].worldFTileIDString = "WATERPIXEL";
-    Snapshots[0].IsActive = 1;
-    Snapshots[0].worldFTileCollision = 1;
+    World.Snapshots[0].worldFTileIDString = "WATERPIXEL";
+    World.Snapshots[0].IsActive = 1;
+    World.Snapshots[0].worldFTileCollision = 1;
     Pass();
     EXPECT_FLOAT_EQ(pixel.MapX, 104);
     EXPECT_EQ(pixel.IsActive, 1);
@@ -314,7 +314,7 @@ TEST_P(SimCollisionPass, AiCandidatePredictsOneAxisAndStandsOnTheOther) {
             cand.worldFTileTouchTransparency = 77;
             List(2);
             Pass();
-            const bool hit = Objects[2].worldFTileTransparency == 77.0f;
+            const bool hit = World.Objects[2].worldFTileTransparency == 77.0f;
             EXPECT_EQ(hit, p == c.touched) << c.what << ", probe " << p;
         }
     }
@@ -345,7 +345,7 @@ struct SimLightBlueTrace : ::testing::Test {
 
 TEST_F(SimLightBlueTrace, ReversedCreatureStandsOneFrameThenLeaves) {
     SeedFor({{5, 0}, {10, 8}, {5, 0}, {5, 0}, {5, 0}});
-    const WorldObject& lb = Objects[1];
+    const WorldObject& lb = World.Objects[1];
     Pass();
     EXPECT_EQ(lb.CanMoveH, 0);
     EXPECT_EQ(lb.CanMoveV, 1);
@@ -360,7 +360,7 @@ TEST_F(SimLightBlueTrace, ReversedCreatureStandsOneFrameThenLeaves) {
 
 TEST_F(SimLightBlueTrace, CreatureThatDoesNotReverseFindsTheSameContactAgain) {
     SeedFor({{5, 0}, {10, 3}, {5, 0}, {5, 0}, {10, 2}, {5, 0}});
-    const WorldObject& lb = Objects[1];
+    const WorldObject& lb = World.Objects[1];
     for (int frame = 0; frame < 2; ++frame) {
         Pass();
         EXPECT_EQ(lb.CanMoveH, 0) << frame;

@@ -33,12 +33,12 @@ TEST(SimReact, TransportReleasesItsAxisHoldsTheOtherAndSetsTheDirection) {
     };
     for (const Case& c : cases) {
         Contact("ROCK", c.type, 1);  // a player: its own reaction draws nothing
-        Objects[0].CanMoveH = 0;
-        Objects[0].CanMoveV = 0;
-        Objects[1].worldFTileTransport = c.transport;
+        World.Objects[0].CanMoveH = 0;
+        World.Objects[0].CanMoveV = 0;
+        World.Objects[1].worldFTileTransport = c.transport;
         PfRandomSeed(5);
         ReactToContact(0, 1);
-        const WorldObject& m = Objects[0];
+        const WorldObject& m = World.Objects[0];
         EXPECT_EQ(m.CanMoveH, c.canH) << c.type << int(c.transport);
         EXPECT_EQ(m.CanMoveV, c.canV) << c.type << int(c.transport);
         EXPECT_FLOAT_EQ(m.worldFTileMoveH, c.h) << c.type << int(c.transport);
@@ -83,7 +83,7 @@ TEST(SimReact, MoverReactionsByType) {
         const uint64_t seed = c.draws.empty() ? 9 : SeedFor(c.draws);
         PfRandomSeed(seed);
         ReactToContact(0, 1);
-        const WorldObject& m = Objects[0];
+        const WorldObject& m = World.Objects[0];
         const std::string what = std::string(c.mover) + " on " + c.other;
         EXPECT_EQ(m.CanMoveH, c.canH) << what;
         EXPECT_EQ(m.CanMoveV, c.canV) << what;
@@ -98,23 +98,23 @@ TEST(SimReact, MoverReactionsByType) {
 
 TEST(SimReact, LightBlueOnWalkLeftIsSentLeftThenMayReverseRight) {
     Contact("LIGHTBLUE", "WALKLEFT");
-    Objects[0].worldFTileMoveH = -1;
-    Objects[0].worldFTileMoveV = 0;
-    Objects[1].worldFTileTransport = 1;
+    World.Objects[0].worldFTileMoveH = -1;
+    World.Objects[0].worldFTileMoveV = 0;
+    World.Objects[1].worldFTileTransport = 1;
     SeedFor({{10, 7}});
     ReactToContact(0, 1);
-    EXPECT_FLOAT_EQ(Objects[0].worldFTileMoveH, 1);
-    EXPECT_EQ(Objects[0].CanMoveH, 1);
-    EXPECT_EQ(Objects[0].CanMoveV, 0);
+    EXPECT_FLOAT_EQ(World.Objects[0].worldFTileMoveH, 1);
+    EXPECT_EQ(World.Objects[0].CanMoveH, 1);
+    EXPECT_EQ(World.Objects[0].CanMoveV, 0);
 }
 
 TEST(SimReact, TouchTransparencyIgnoresLightBlue) {
     for (const char* mover : {"LIGHTBLUE", "BASEWANZE"}) {
         Contact(mover, "TRANSVEGI");
-        Objects[1].worldFTileTransparency = 255;
-        Objects[1].worldFTileTouchTransparency = 90;
+        World.Objects[1].worldFTileTransparency = 255;
+        World.Objects[1].worldFTileTouchTransparency = 90;
         ReactToContact(0, 1);
-        EXPECT_FLOAT_EQ(Objects[1].worldFTileTransparency, std::string(mover) == "LIGHTBLUE" ? 255 : 90) << mover;
+        EXPECT_FLOAT_EQ(World.Objects[1].worldFTileTransparency, std::string(mover) == "LIGHTBLUE" ? 255 : 90) << mover;
     }
 }
 
@@ -126,12 +126,12 @@ TEST(SimReact, TouchSpinGrowsByTheMoversHeadingAndStaysWithinOneRadian) {
     };
     for (const Case& c : cases) {
         Contact("BASEWANZE", "DEFAULTROTOR");
-        Objects[0].worldFTileMoveH = c.h;
-        Objects[0].worldFTileMoveV = c.v;
-        Objects[1].worldFTileTouchRotate = 1;
-        Objects[1].worldFTileRotate = c.spin0;
+        World.Objects[0].worldFTileMoveH = c.h;
+        World.Objects[0].worldFTileMoveV = c.v;
+        World.Objects[1].worldFTileTouchRotate = 1;
+        World.Objects[1].worldFTileRotate = c.spin0;
         ReactToContact(0, 1);
-        EXPECT_FLOAT_EQ(Objects[1].worldFTileRotate, c.spin1) << c.h << c.v << c.spin0;
+        EXPECT_FLOAT_EQ(World.Objects[1].worldFTileRotate, c.spin1) << c.h << c.v << c.spin0;
     }
 }
 
@@ -151,14 +151,14 @@ TEST(SimReact, RepeatedTouchesWithDecayNeverSpinPastOne) {
     };
     for (const Case& c : cases) {
         Contact("BASEWANZE", "DEFAULTROTOR");
-        Objects[0].worldFTileMoveH = c.h;
-        Objects[0].worldFTileMoveV = c.v;
-        Objects[1].worldFTileTouchRotate = 1;
+        World.Objects[0].worldFTileMoveH = c.h;
+        World.Objects[0].worldFTileMoveV = c.v;
+        World.Objects[1].worldFTileTouchRotate = 1;
         for (size_t frame = 0; frame < c.touched.size(); ++frame) {
             ReactToContact(0, 1);
-            EXPECT_NEAR(Objects[1].worldFTileRotate, c.touched[frame], 1e-5) << c.h << " frame " << frame;
+            EXPECT_NEAR(World.Objects[1].worldFTileRotate, c.touched[frame], 1e-5) << c.h << " frame " << frame;
             PresentObject(1);
-            EXPECT_NEAR(Objects[1].worldFTileRotate, c.decayed[frame], 1e-5) << c.h << " frame " << frame;
+            EXPECT_NEAR(World.Objects[1].worldFTileRotate, c.decayed[frame], 1e-5) << c.h << " frame " << frame;
         }
     }
 }
@@ -172,8 +172,8 @@ TEST(SimReact, IndicesOutsideTheTableAreIgnored) {
         ReactCrawler(a, b);
         ReactPlayer(a, b);
     }
-    EXPECT_EQ(Objects[0].CanMoveH, 0);
-    EXPECT_FLOAT_EQ(Objects[0].worldFTileMoveH, 1);
+    EXPECT_EQ(World.Objects[0].CanMoveH, 0);
+    EXPECT_FLOAT_EQ(World.Objects[0].worldFTileMoveH, 1);
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ TEST(SimUpdate, OnScreenFlagsCountEdgesAsInButNotFullyIn) {
     for (const ScreenCase& c : cases) {
         FreshWorld(1);
         Place(0, "ROCK", c.x, c.y, c.w, c.h).IsActive = 0;
-        MatrixOffsetX = c.offX;
-        MatrixOffsetY = c.offY;
+        Level.MatrixOffsetX = c.offX;
+        Level.MatrixOffsetY = c.offY;
         UpdateObject(0);
-        EXPECT_EQ(Objects[0].IsInScreen, c.in) << c.x << "," << c.y;
-        EXPECT_EQ(Objects[0].IsFullyInScreen, c.fully) << c.x << "," << c.y;
+        EXPECT_EQ(World.Objects[0].IsInScreen, c.in) << c.x << "," << c.y;
+        EXPECT_EQ(World.Objects[0].IsFullyInScreen, c.fully) << c.x << "," << c.y;
     }
 }
 
@@ -54,7 +54,7 @@ TEST(SimUpdate, BehavioursRunForFlickerHiddenObjectsButNotForInactiveOrOffScreen
         o.worldFTileMoveH = 1;
         o.VeloX = 2;
         UpdateObject(0);
-        EXPECT_FLOAT_EQ(Objects[0].MapX, c.movedX) << int(c.active) << " at " << c.x;
+        EXPECT_FLOAT_EQ(World.Objects[0].MapX, c.movedX) << int(c.active) << " at " << c.x;
     }
 }
 
@@ -77,7 +77,7 @@ struct SimAnimation : ::testing::Test {
             frames.DefaultHeights[f] = 20 * f;
         }
     }
-    WorldObject& o() { return Objects[0]; }
+    WorldObject& o() { return World.Objects[0]; }
     SpriteCodes S;
 };
 
@@ -177,7 +177,7 @@ TEST(SimUpdate, FadeInRunsDownByItsStepThenSettlesAtZero) {
     const float expected[] = {70, 40, 10, -20, 0, 0};
     for (float e : expected) {
         UpdateObject(0);
-        EXPECT_FLOAT_EQ(Objects[0].worldFTileFadeIn, e);
+        EXPECT_FLOAT_EQ(World.Objects[0].worldFTileFadeIn, e);
     }
 }
 
@@ -196,24 +196,24 @@ TEST(SimUpdate, FireflyOffTheScreenIsRetiredOneUpdateLater) {
     UpdateObject(2);  // found off the screen, still live
     EXPECT_EQ(fly.IsInScreen, 0);
     EXPECT_EQ(fly.IsActive, 1);
-    EXPECT_EQ(Objects[1].HasLiveShot, 1);
+    EXPECT_EQ(World.Objects[1].HasLiveShot, 1);
 
     UpdateObject(2);
     EXPECT_EQ(fly.IsActive, 0);
     EXPECT_EQ(fly.OwnerIndex, 0);
-    EXPECT_EQ(Objects[1].HasLiveShot, 0);
+    EXPECT_EQ(World.Objects[1].HasLiveShot, 0);
     EXPECT_FALSE(PfDoubleSoundState(fly.SoundIndex).playing);
 }
 
 TEST(SimUpdate, LiveFireflyFromTheLevelLoadIsRetiredAtItsFirstUpdate) {
     FreshWorld(2);
-    Objects[0].HasLiveShot = 1;
+    World.Objects[0].HasLiveShot = 1;
     WorldObject& fly = Place(1, "GREENFIREFLY", 100, 100, 4, 4);
     fly.OwnerIndex = 123456;  // left over, outside the table: nothing to clear there
     UpdateObject(1);
     EXPECT_EQ(fly.IsActive, 0);
     EXPECT_EQ(fly.OwnerIndex, 0);
-    EXPECT_EQ(Objects[0].HasLiveShot, 1);
+    EXPECT_EQ(World.Objects[0].HasLiveShot, 1);
 }
 
 TEST(SimUpdate, SoundStopsWhenTheObjectLeavesTheScreenButNotWhenInactiveOnIt) {
@@ -249,20 +249,20 @@ TEST(SimUpdate, StartScreenLeavesForLevelZeroOnSpaceOrJoystickButtonTen) {
     for (const Case& c : cases) {
         FreshWorld(1);
         Place(0, "ROCK", 100, 100).IsActive = c.live ? 1 : 0;
-        CurrentLevel = RequestedLevel = c.level;
-        JoystickPresent = c.joystick ? 1 : 0;
+        World.CurrentLevel = World.RequestedLevel = c.level;
+        Program.JoystickPresent = c.joystick ? 1 : 0;
         PfDoubleSetJoystick(c.joystick, 0, 0, c.button ? std::vector<int32_t>{10} : std::vector<int32_t>{});
         PfDoubleSetKey(0x39, c.space);
         PfKeyboardRead();
         PfJoystickRead();
         UpdateObject(0);
-        EXPECT_EQ(RequestedLevel, c.requested) << c.level << c.joystick << c.space << c.button << c.live;
+        EXPECT_EQ(World.RequestedLevel, c.requested) << c.level << c.joystick << c.space << c.button << c.live;
     }
 }
 
 TEST(SimUpdate, IndicesOutsideTheTableDoNothing) {
     FreshWorld(2);
-    LastObjectIndex = 50;  // beyond the table
+    Level.LastObjectIndex = 50;  // beyond the table
     WorldObject& a = Place(0, "ROCK", 10, 10);
     a.useWeapon = "ROCK";
     a.worldFTileFollowObject = 1;
@@ -271,21 +271,22 @@ TEST(SimUpdate, IndicesOutsideTheTableDoNothing) {
     a.worldFTileRandomMove = -1;  // never turns: one update moves it exactly 1 px right
     a.OwnerIndex = -4;
     a.worldFTileCollision = 1;
-    WorldObject& b = Objects[1];
+    WorldObject& b = World.Objects[1];
     b.IsActive = 0;
     b.worldFTileIDString = "ROCK";
-    CollisionList = {5000, -1};
-    CollisionCount = 7;  // more than the list holds
+    World.CollisionList = {5000, -1};
+    Level.CollisionCount = 7;  // more than the list holds
 
     // What any of the calls would change if it reached a record or a device.
     const auto state = [&] {
         std::vector<float> v;
-        for (const WorldObject& o : Objects) {
+        for (const WorldObject& o : World.Objects) {
             v.insert(v.end(), {o.MapX, o.MapY, o.worldFTileMoveH, o.worldFTileMoveV, o.worldFTileRotate, o.Angle,
                                float(o.IsActive), float(o.CanMoveH), float(o.CanMoveV), float(o.OwnerIndex),
                                float(o.HasLiveShot), float(o.IsInScreen)});
         }
-        v.insert(v.end(), {MatrixOffsetX, MatrixOffsetY, float(Objects.size()), float(CollisionList.size())});
+        v.insert(v.end(), {Level.MatrixOffsetX, Level.MatrixOffsetY, float(World.Objects.size()),
+                           float(World.CollisionList.size())});
         return v;
     };
     const std::vector<float> before = state();
@@ -317,8 +318,8 @@ TEST(SimUpdate, IndicesOutsideTheTableDoNothing) {
     EXPECT_EQ(a.IsActive, 1);
     EXPECT_EQ(b.IsActive, 0);  // a ROCK is taken from the pool but never placed
     EXPECT_FLOAT_EQ(b.MapX, 0);
-    ASSERT_EQ(Objects.size(), 2u);
-    EXPECT_EQ(CollisionList, (std::vector<int32_t>{5000, -1}));
+    ASSERT_EQ(World.Objects.size(), 2u);
+    EXPECT_EQ(World.CollisionList, (std::vector<int32_t>{5000, -1}));
 }
 
 }  // namespace

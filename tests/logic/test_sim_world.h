@@ -25,22 +25,23 @@ namespace simtest {
 // collision list and a 640 x 480 screen.
 inline void FreshWorld(int32_t count) {
     PfDoubleReset();
-    SetStartValues();
-    Objects.assign(static_cast<size_t>(count), WorldObject{});
-    Snapshots.assign(static_cast<size_t>(count), ObjectSnapshot{});
-    CollisionList.assign(static_cast<size_t>(count), 0);
-    CollisionCount = 0;
-    LastCollisionIndex = 0;
-    LastObjectIndex = count - 1;
-    ScreenWidth = 640.0f;
-    ScreenHeight = 480.0f;
+    StartRun();
+    StartWorld();
+    World.Objects.assign(static_cast<size_t>(count), WorldObject{});
+    World.Snapshots.assign(static_cast<size_t>(count), ObjectSnapshot{});
+    World.CollisionList.assign(static_cast<size_t>(count), 0);
+    Level.CollisionCount = 0;
+    Level.LastCollisionIndex = 0;
+    Level.LastObjectIndex = count - 1;
+    Program.ScreenWidth = 640.0f;
+    Program.ScreenHeight = 480.0f;
     UseBroadPhase = 1;
     BroadPhaseInvalidate();
 }
 
 // A live object with speed 1 on both axes and both permissions, standing still.
 inline WorldObject& Place(int32_t i, const std::string& id, float x, float y, float w = 32.0f, float h = 32.0f) {
-    WorldObject& o = Objects[static_cast<size_t>(i)];
+    WorldObject& o = World.Objects[static_cast<size_t>(i)];
     o.worldFTileIDString = id;
     o.MapX = x;
     o.MapY = y;
@@ -75,23 +76,23 @@ inline WorldObject& RockBeforeTurn(const TurnCase& c) {
 
 // Puts an object into the collision list the way the level loader does.
 inline void List(int32_t i) {
-    Objects[static_cast<size_t>(i)].worldFTileCollision = 1;
-    CollisionList[static_cast<size_t>(CollisionCount)] = i;
-    LastCollisionIndex = CollisionCount;
-    ++CollisionCount;
+    World.Objects[static_cast<size_t>(i)].worldFTileCollision = 1;
+    World.CollisionList[static_cast<size_t>(Level.CollisionCount)] = i;
+    Level.LastCollisionIndex = Level.CollisionCount;
+    ++Level.CollisionCount;
 }
 
 // One simulation pass over every live index, as the world frame runs it.
 inline void Pass() {
-    for (int32_t i = 0; i <= LastObjectIndex; ++i) UpdateObject(i);
+    for (int32_t i = 0; i <= Level.LastObjectIndex; ++i) UpdateObject(i);
 }
 
 // The end-of-frame effects the simulation depends on: permissions back to 1, touch
 // effects wearing off and the life countdown that sends pool objects back.
 inline void EndFrame() {
     const int32_t now = PfClock();
-    for (int32_t i = 0; i <= LastObjectIndex; ++i) {
-        WorldObject& o = Objects[static_cast<size_t>(i)];
+    for (int32_t i = 0; i <= Level.LastObjectIndex; ++i) {
+        WorldObject& o = World.Objects[static_cast<size_t>(i)];
         o.CanMoveH = 1;
         o.CanMoveV = 1;
         if (o.worldFTileTouchTransparency != 0) o.worldFTileTransparency = static_cast<float>(o.TransparencyStart);
@@ -104,8 +105,8 @@ inline void EndFrame() {
             --o.worldFTileLifeTime;
             if (o.worldFTileLifeTime < 1) {
                 o.IsActive = 0;
-                if (o.OwnerIndex >= 0 && o.OwnerIndex <= LastObjectIndex)
-                    Objects[static_cast<size_t>(o.OwnerIndex)].HasLiveShot = 0;
+                if (o.OwnerIndex >= 0 && o.OwnerIndex <= Level.LastObjectIndex)
+                    World.Objects[static_cast<size_t>(o.OwnerIndex)].HasLiveShot = 0;
             }
         }
     }

@@ -81,17 +81,17 @@ struct ContentRun : ::testing::Test {
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         PfSetDesktopOverride(640, 400);
         StartUp();
-        ASSERT_NE(ScreenOpened, 0);
+        ASSERT_NE(Program.ScreenOpened, 0);
     }
     // Draws every live object's current sprite where the world places it on the screen.
     static void DrawObjects() {
         PfBeginScene();
         PfClear(0, 0, 0);
-        for (int32_t i = 0; i <= LastObjectIndex; ++i) {
-            const WorldObject& o = Objects[static_cast<size_t>(i)];
+        for (int32_t i = 0; i <= Level.LastObjectIndex; ++i) {
+            const WorldObject& o = World.Objects[static_cast<size_t>(i)];
             if (o.IsActive > 0)
-                PfSpriteDraw(o.CurrentSprite, RoundToInt32(o.MapX + MatrixOffsetX),
-                             RoundToInt32(o.MapY + MatrixOffsetY), 255);
+                PfSpriteDraw(o.CurrentSprite, RoundToInt32(o.MapX + Level.MatrixOffsetX),
+                             RoundToInt32(o.MapY + Level.MatrixOffsetY), 255);
         }
         PfEndScene();
     }
@@ -148,31 +148,31 @@ TEST_F(ContentRun, LevelObjectsAppearWhereTheLevelPlacesThemScaled) {
     Start();
     ASSERT_TRUE(MainLoopPass());  // the first frame, then the entry level is loaded
 
-    ASSERT_EQ(CurrentLevel, 1);
-    ASSERT_EQ(LastObjectIndex, 2);
-    EXPECT_EQ(Objects[0].ObjectFile, "RED");
-    EXPECT_EQ(Objects[1].ObjectFile, "BLUE");
-    EXPECT_EQ(Objects[2].ObjectFile, "GREEN");
-    EXPECT_EQ(ScaleX, 2.0f);
-    EXPECT_EQ(ScaleY, 2.0f);
+    ASSERT_EQ(World.CurrentLevel, 1);
+    ASSERT_EQ(Level.LastObjectIndex, 2);
+    EXPECT_EQ(World.Objects[0].ObjectFile, "RED");
+    EXPECT_EQ(World.Objects[1].ObjectFile, "BLUE");
+    EXPECT_EQ(World.Objects[2].ObjectFile, "GREEN");
+    EXPECT_EQ(World.ScaleX, 2.0f);
+    EXPECT_EQ(World.ScaleY, 2.0f);
     // RED is the map start: the world origin is its scaled corner.
-    EXPECT_EQ(MatrixOffsetX, 20.0f);
-    EXPECT_EQ(MatrixOffsetY, 40.0f);
-    EXPECT_EQ(CollisionCount, 1);
-    EXPECT_EQ(CollisionList[0], 2);
-    EXPECT_EQ(Grid[0][0].Occupant, 12);  // RED's corners, cells of 20 pixels after scaling
-    EXPECT_EQ(Grid[2][0].Occupant, 12);
-    EXPECT_EQ(AreaWidth, 20.0f);
+    EXPECT_EQ(Level.MatrixOffsetX, 20.0f);
+    EXPECT_EQ(Level.MatrixOffsetY, 40.0f);
+    EXPECT_EQ(Level.CollisionCount, 1);
+    EXPECT_EQ(World.CollisionList[0], 2);
+    EXPECT_EQ(World.Grid[0][0].Occupant, 12);  // RED's corners, cells of 20 pixels after scaling
+    EXPECT_EQ(World.Grid[2][0].Occupant, 12);
+    EXPECT_EQ(World.AreaWidth, 20.0f);
     // BLUE's animation: frames 1 and 3, sized at twice the frame images.
-    EXPECT_EQ(Objects[1].AnimFramesDefault, 3);
-    EXPECT_EQ(FramesOf(Objects[1]).DefaultSprites[2], 0);
-    EXPECT_EQ(FramesOf(Objects[1]).DefaultWidths[3], 14);
-    EXPECT_EQ(FramesOf(Objects[1]).DefaultHeights[3], 18);
+    EXPECT_EQ(World.Objects[1].AnimFramesDefault, 3);
+    EXPECT_EQ(FramesOf(World.Objects[1]).DefaultSprites[2], 0);
+    EXPECT_EQ(FramesOf(World.Objects[1]).DefaultWidths[3], 14);
+    EXPECT_EQ(FramesOf(World.Objects[1]).DefaultHeights[3], 18);
     // The level sound loops at volume 10; the loading music was stopped.
-    EXPECT_NE(PfSoundValid(LevelSound), 0);
-    EXPECT_NE(PfSoundPlaying(LevelSound), 0);
-    EXPECT_NE(PfSoundValid(LoadSoundId), 0);
-    EXPECT_EQ(PfSoundPlaying(LoadSoundId), 0);
+    EXPECT_NE(PfSoundValid(World.LevelSound), 0);
+    EXPECT_NE(PfSoundPlaying(World.LevelSound), 0);
+    EXPECT_NE(PfSoundValid(World.LoadSoundId), 0);
+    EXPECT_EQ(PfSoundPlaying(World.LoadSoundId), 0);
 
     std::vector<uint32_t> px;
     // The last loading frame is still in the back buffer: LOAD (40 x 20, zoomed to
@@ -236,26 +236,26 @@ TEST_F(ContentRun, MediaThatDoesNotDecodeIsSkipped) {
                                             "T", "EMPTY", "-", "90", "90", "10", "10", "0",  //
                                             "T", "TRUNC", "-", "90", "90", "10", "10", "0"}));
     Start();
-    ASSERT_EQ(TypeNames, (std::vector<std::string>{"BAD", "EMPTY", "GOOD", "TRUNC", "ZZZ"}));
-    EXPECT_EQ(TypeSprites[0], 0);
-    EXPECT_EQ(TypeSprites[1], 0);
-    EXPECT_NE(TypeSprites[2], 0);
-    EXPECT_EQ(TypeSprites[4], 0);
+    ASSERT_EQ(World.TypeNames, (std::vector<std::string>{"BAD", "EMPTY", "GOOD", "TRUNC", "ZZZ"}));
+    EXPECT_EQ(World.TypeSprites[0], 0);
+    EXPECT_EQ(World.TypeSprites[1], 0);
+    EXPECT_NE(World.TypeSprites[2], 0);
+    EXPECT_EQ(World.TypeSprites[4], 0);
     // A truncated PNG may or may not decode in part; either way it loads safely.
-    const bool truncLoaded = TypeSprites[3] != 0;
-    EXPECT_EQ(LastTypeIndex, truncLoaded ? 3 : 2);
+    const bool truncLoaded = World.TypeSprites[3] != 0;
+    EXPECT_EQ(World.LastTypeIndex, truncLoaded ? 3 : 2);
     ASSERT_TRUE(MainLoopPass());
 
     // Types without image listed before a loaded one still bind, without a sprite; ZZZ
     // lies after the last loaded image and is never found.
-    ASSERT_EQ(LastObjectIndex, truncLoaded ? 3 : 2);
-    EXPECT_EQ(Objects[0].ObjectFile, "BAD");
-    EXPECT_EQ(Objects[0].CurrentSprite, 0);
-    EXPECT_EQ(Objects[1].ObjectFile, "GOOD");
-    EXPECT_EQ(Objects[1].SoundIndex, 0);  // buzz.ogg does not decode
-    EXPECT_EQ(Objects[2].ObjectFile, "EMPTY");
-    EXPECT_EQ(LevelSound, -1);
-    EXPECT_EQ(LoadSoundId, 0);
+    ASSERT_EQ(Level.LastObjectIndex, truncLoaded ? 3 : 2);
+    EXPECT_EQ(World.Objects[0].ObjectFile, "BAD");
+    EXPECT_EQ(World.Objects[0].CurrentSprite, 0);
+    EXPECT_EQ(World.Objects[1].ObjectFile, "GOOD");
+    EXPECT_EQ(World.Objects[1].SoundIndex, 0);  // buzz.ogg does not decode
+    EXPECT_EQ(World.Objects[2].ObjectFile, "EMPTY");
+    EXPECT_EQ(World.LevelSound, -1);
+    EXPECT_EQ(World.LoadSoundId, 0);
     std::string log = ReadWholeFile(dir.path() + "CORE/warnings.log");
     EXPECT_NE(log.find("COULD NOT FIND SOUND:SOUND\\#L1.ogg"), std::string::npos) << log;
 
@@ -285,18 +285,18 @@ TEST_F(ContentRun, PipesAndOversizedImagesNeverStopTheLoad) {
                                             "T", "GOOD", "-", "10", "10", "10", "10", "0",  //
                                             "T", "HUGE", "-", "50", "50", "10", "10", "0"}));
     Start();
-    ASSERT_EQ(TypeNames, (std::vector<std::string>{"GOOD", "HUGE"}));
-    EXPECT_NE(TypeSprites[0], 0);
-    EXPECT_EQ(TypeSprites[1], 0);
+    ASSERT_EQ(World.TypeNames, (std::vector<std::string>{"GOOD", "HUGE"}));
+    EXPECT_NE(World.TypeSprites[0], 0);
+    EXPECT_EQ(World.TypeSprites[1], 0);
     ASSERT_TRUE(MainLoopPass());
 
-    ASSERT_EQ(CurrentLevel, 1);
-    EXPECT_EQ(Objects[0].ObjectFile, "GOOD");
-    EXPECT_EQ(Objects[0].SoundIndex, 0);
-    EXPECT_EQ(Objects[0].AnimFramesDefault, 2);
-    EXPECT_EQ(FramesOf(Objects[0]).DefaultSprites[1], 0);
-    EXPECT_NE(FramesOf(Objects[0]).DefaultSprites[2], 0);
-    EXPECT_EQ(LevelSound, -1);
+    ASSERT_EQ(World.CurrentLevel, 1);
+    EXPECT_EQ(World.Objects[0].ObjectFile, "GOOD");
+    EXPECT_EQ(World.Objects[0].SoundIndex, 0);
+    EXPECT_EQ(World.Objects[0].AnimFramesDefault, 2);
+    EXPECT_EQ(FramesOf(World.Objects[0]).DefaultSprites[1], 0);
+    EXPECT_NE(FramesOf(World.Objects[0]).DefaultSprites[2], 0);
+    EXPECT_EQ(World.LevelSound, -1);
     const std::string log = ReadWholeFile(dir.path() + "CORE/warnings.log");
     EXPECT_NE(log.find("IMAGE TOO LARGE:GFX/HUGE.png is 20000x20000 pixels"), std::string::npos) << log;
     // Refused from its header: the 1.6 GB the file claims were never asked for.
@@ -322,9 +322,9 @@ TEST_F(ContentRun, WatchedLevelAndTypePicturesAreLoadedAgainWhenSaved) {
     Start();
     ASSERT_TRUE(LiveReloadStart());
     ASSERT_TRUE(MainLoopPass());
-    ASSERT_EQ(CurrentLevel, 1);
-    ASSERT_EQ(LastObjectIndex, 1);
-    const float before = Objects[1].MapX;
+    ASSERT_EQ(World.CurrentLevel, 1);
+    ASSERT_EQ(Level.LastObjectIndex, 1);
+    const float before = World.Objects[1].MapX;
     ASSERT_GT(before, 0.0f);
     const float after = before / 20.0f * 90.0f;  // positions scale with the level's numbers
 
@@ -332,19 +332,19 @@ TEST_F(ContentRun, WatchedLevelAndTypePicturesAreLoadedAgainWhenSaved) {
     bool moved = false;
     for (int pass = 0; pass < 500 && !moved; ++pass) {
         ASSERT_TRUE(MainLoopPass());
-        moved = Objects[1].MapX == after;
+        moved = World.Objects[1].MapX == after;
         if (!moved) SDL_Delay(10);
     }
-    EXPECT_TRUE(moved) << "the object stayed at " << Objects[1].MapX;
-    EXPECT_EQ(CurrentLevel, 1);
+    EXPECT_TRUE(moved) << "the object stayed at " << World.Objects[1].MapX;
+    EXPECT_EQ(World.CurrentLevel, 1);
 
     // A type's picture saved again is read from disk, and the level shows it.
     auto centre = [] {
         DrawObjects();
         std::vector<uint32_t> px;
         if (!PfReadPixels(0, 0, 640, 400, px)) return 0u;
-        return Pixel(px, RoundToInt32(Objects[1].MapX + MatrixOffsetX) + 5,
-                     RoundToInt32(Objects[1].MapY + MatrixOffsetY) + 5);
+        return Pixel(px, RoundToInt32(World.Objects[1].MapX + Level.MatrixOffsetX) + 5,
+                     RoundToInt32(World.Objects[1].MapY + Level.MatrixOffsetY) + 5);
     };
     ASSERT_EQ(centre(), Red);
     dir.write("GFX/GOOD.png", Png(dir, 10, 10, 0x1E, 0xC8, 0x1E));
@@ -356,7 +356,7 @@ TEST_F(ContentRun, WatchedLevelAndTypePicturesAreLoadedAgainWhenSaved) {
     }
     LiveReloadStop();
     EXPECT_TRUE(recoloured) << std::hex << centre();
-    EXPECT_EQ(LastObjectIndex, 1);
+    EXPECT_EQ(Level.LastObjectIndex, 1);
 }
 
 // With the world watched, an error that would end the program is shown over the last
@@ -381,11 +381,11 @@ TEST_F(ContentRun, WatchedWorldShowsErrorsOnScreenAndGoesOnOnceFixed) {
     Start();
     ASSERT_TRUE(LiveReloadStart());
     ASSERT_TRUE(MainLoopPass());
-    ASSERT_EQ(LastObjectIndex, 1);
+    ASSERT_EQ(Level.LastObjectIndex, 1);
     // Where the message box starts (inside its frame) and where the first object shows.
     const int32_t box = PfTextLineHeight() / 2 + 2;
-    const int32_t objectX = RoundToInt32(Objects[0].MapX + MatrixOffsetX) + 5;
-    const int32_t objectY = RoundToInt32(Objects[0].MapY + MatrixOffsetY) + 5;
+    const int32_t objectX = RoundToInt32(World.Objects[0].MapX + Level.MatrixOffsetX) + 5;
+    const int32_t objectY = RoundToInt32(World.Objects[0].MapY + Level.MatrixOffsetY) + 5;
     auto screen = [&] {
         std::vector<uint32_t> px;
         EXPECT_TRUE(PfReadPixels(0, 0, 640, 400, px));
@@ -415,9 +415,9 @@ TEST_F(ContentRun, WatchedWorldShowsErrorsOnScreenAndGoesOnOnceFixed) {
         EXPECT_EQ(Pixel(px, objectX, objectY), Red) << "the last picture is gone";
 
         dir.write("CORE/ini.crc", config);
-        ASSERT_TRUE(passUntil([] { return !WorldHalted() && CurrentLevel == 1; }));
+        ASSERT_TRUE(passUntil([] { return !WorldHalted() && World.CurrentLevel == 1; }));
         ASSERT_TRUE(MainLoopPass());
-        EXPECT_EQ(LastObjectIndex, 1);
+        EXPECT_EQ(Level.LastObjectIndex, 1);
         px = screen();
         EXPECT_EQ(Pixel(px, box, box), clear);
         EXPECT_EQ(Pixel(px, objectX, objectY), Red);
@@ -425,10 +425,10 @@ TEST_F(ContentRun, WatchedWorldShowsErrorsOnScreenAndGoesOnOnceFixed) {
         // A typo in the level: the world runs on, the record is skipped and listed.
         level("GOOOD");
         ASSERT_TRUE(passUntil([&] { return Pixel(screen(), box, box) == 0x463200u; }));
-        EXPECT_EQ(LastObjectIndex, 0);
+        EXPECT_EQ(Level.LastObjectIndex, 0);
         EXPECT_EQ(Pixel(screen(), objectX, objectY), Red);
         level("GOOD");
-        ASSERT_TRUE(passUntil([&] { return LastObjectIndex == 1; }));
+        ASSERT_TRUE(passUntil([&] { return Level.LastObjectIndex == 1; }));
         ASSERT_TRUE(MainLoopPass());
         EXPECT_EQ(Pixel(screen(), box, box), clear);
     } catch (const Ended&) {
@@ -456,8 +456,8 @@ TEST_F(ContentRun, WatchedLevelIsLoadedOnlyOnceItReadsWhole) {
     Start();
     ASSERT_TRUE(LiveReloadStart());
     ASSERT_TRUE(MainLoopPass());
-    ASSERT_EQ(LastObjectIndex, 1);
-    const float before = Objects[1].MapX;
+    ASSERT_EQ(Level.LastObjectIndex, 1);
+    const float before = World.Objects[1].MapX;
 
     // The first half: the second record cut in the middle, no end line.
     dir.write("LEVELS/LVL1.dll", whole.substr(0, whole.find("40\r\n")));
@@ -473,19 +473,19 @@ TEST_F(ContentRun, WatchedLevelIsLoadedOnlyOnceItReadsWhole) {
         if (!held) SDL_Delay(10);
     }
     EXPECT_TRUE(held) << "the half-written file was not held back";
-    EXPECT_EQ(LastObjectIndex, 1);
-    EXPECT_EQ(Objects[1].MapX, before) << "the half-written file was loaded";
+    EXPECT_EQ(Level.LastObjectIndex, 1);
+    EXPECT_EQ(World.Objects[1].MapX, before) << "the half-written file was loaded";
 
     dir.write("LEVELS/LVL1.dll", whole);
     bool loaded = false;
     for (int pass = 0; pass < 500 && !loaded; ++pass) {
         ASSERT_TRUE(MainLoopPass());
-        loaded = Objects[1].MapX != before;
+        loaded = World.Objects[1].MapX != before;
         if (!loaded) SDL_Delay(10);
     }
     EXPECT_TRUE(loaded);
     EXPECT_FALSE(listed());
-    EXPECT_EQ(LastObjectIndex, 1);
+    EXPECT_EQ(Level.LastObjectIndex, 1);
     LiveReloadStop();
 }
 
@@ -498,19 +498,19 @@ TEST_F(ContentRun, WatchedLevelThatComesBackClearsTheMissingLevelMark) {
     Start();
     ASSERT_TRUE(LiveReloadStart());
     ASSERT_TRUE(MainLoopPass());
-    ASSERT_EQ(CurrentLevel, 1);
-    EXPECT_EQ(LevelFileMissing, 1);
+    ASSERT_EQ(World.CurrentLevel, 1);
+    EXPECT_EQ(World.LevelFileMissing, 1);
     dir.write("LEVELS/LVL1.dll",
               CrLfLines({"0", "0", "T", "GOOD", "-", "20", "40", "10", "10", "0", "ENGINETILEINFOEND"}));
     bool loaded = false;
     for (int pass = 0; pass < 500 && !loaded; ++pass) {
         ASSERT_TRUE(MainLoopPass());
-        loaded = Objects[0].ObjectFile == "GOOD";
+        loaded = World.Objects[0].ObjectFile == "GOOD";
         if (!loaded) SDL_Delay(10);
     }
     LiveReloadStop();
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(LevelFileMissing, 0);
+    EXPECT_EQ(World.LevelFileMissing, 0);
 }
 
 // Watched, a world whose configuration starts with a blank line halts with the first
@@ -566,19 +566,19 @@ TEST_F(ContentRun, TimersStartFromTheMachinesStart) {
     Start();
     ASSERT_TRUE(MainLoopPass());  // the first frame, then the entry level is loaded
     // The rate check came in the first frame: the next is a second after it, not at 1000.
-    EXPECT_EQ(FramesThisSecond, 0);
-    EXPECT_TRUE(ClockLater(NextRateCheck, 600000)) << NextRateCheck;
-    ASSERT_EQ(LastObjectIndex, 1);
-    ASSERT_EQ(Objects[0].ObjectFile, "EMBER");
-    ASSERT_NE(Objects[1].SoundIndex, 0);
-    EXPECT_EQ(Objects[0].IsActive, 1);
-    EXPECT_EQ(PfSoundPlaying(Objects[1].SoundIndex), 0);
+    EXPECT_EQ(World.FramesThisSecond, 0);
+    EXPECT_TRUE(ClockLater(World.NextRateCheck, 600000)) << World.NextRateCheck;
+    ASSERT_EQ(Level.LastObjectIndex, 1);
+    ASSERT_EQ(World.Objects[0].ObjectFile, "EMBER");
+    ASSERT_NE(World.Objects[1].SoundIndex, 0);
+    EXPECT_EQ(World.Objects[0].IsActive, 1);
+    EXPECT_EQ(PfSoundPlaying(World.Objects[1].SoundIndex), 0);
 
     ASSERT_TRUE(MainLoopPass());  // the level's first frame
-    EXPECT_EQ(Objects[0].IsActive, 0) << "its only life tick came at once";
-    EXPECT_EQ(Objects[0].worldFTileLifeTime, 0);
-    EXPECT_NE(PfSoundPlaying(Objects[1].SoundIndex), 0) << "the sound starts in the first pass on screen";
-    EXPECT_TRUE(ClockLater(Objects[1].SoundStartTime, 600000));
+    EXPECT_EQ(World.Objects[0].IsActive, 0) << "its only life tick came at once";
+    EXPECT_EQ(World.Objects[0].worldFTileLifeTime, 0);
+    EXPECT_NE(PfSoundPlaying(World.Objects[1].SoundIndex), 0) << "the sound starts in the first pass on screen";
+    EXPECT_TRUE(ClockLater(World.Objects[1].SoundStartTime, 600000));
     PfClockSetOffsetForTest(0);
 }
 

@@ -169,15 +169,15 @@ struct CoreRun : ::testing::Test {
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         PfSetDesktopOverride(320, 200);
         StartUp();
-        ASSERT_NE(ScreenOpened, 0);
+        ASSERT_NE(Program.ScreenOpened, 0);
     }
     static void Key(SDL_Scancode code, bool down) { PushKeyEvent(code, down); }
 };
 
 TEST_F(CoreRun, FirstFramesShowTheBannerOverRandomCharactersAndTheBottomBar) {
     StartIn();
-    EXPECT_EQ(ScreenWidth, 320.0f);
-    EXPECT_EQ(ScreenHeight, 200.0f);
+    EXPECT_EQ(Program.ScreenWidth, 320.0f);
+    EXPECT_EQ(Program.ScreenHeight, 200.0f);
     EXPECT_TRUE(MainLoopPass());
     EXPECT_TRUE(MainLoopPass());
     std::vector<uint32_t> px;
@@ -199,7 +199,7 @@ TEST_F(CoreRun, FirstFramesShowTheBannerOverRandomCharactersAndTheBottomBar) {
         }
     EXPECT_GT(bannerGreen, 150) << "the banner text";
     EXPECT_GT(elsewhereGreen, 100) << "the random characters";
-    EXPECT_EQ(LevelFileMissing, 1);
+    EXPECT_EQ(World.LevelFileMissing, 1);
 }
 
 // Two runs alike but for VERSION differ only on the version line, at (80, 50): a quarter
@@ -246,7 +246,7 @@ TEST_F(CoreRun, QuitNeedsEscapeAndLeftAltTogether) {
     Key(SDL_SCANCODE_ESCAPE, true);
     EXPECT_TRUE(MainLoopPass());   // both are read in this pass...
     EXPECT_FALSE(MainLoopPass());  // ...and end the loop at the start of the next
-    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_EQ(Program.QuitRequested, 1);
 }
 
 // The sanitizers would report the division themselves; the fault must reach the handler.
@@ -270,7 +270,8 @@ TEST(CoreFault, FaultInAGuardedPassWritesTheReportAndExitsWithOne) {
             if (chdir(dir.path().c_str()) != 0) std::abort();
             PfSystemStart();
             PfFaultStart();
-            SetStartValues();
+            StartRun();
+            StartWorld();
             ReadConfiguration();
             PfFaultInstall(FaultHandler);
             PfFaultGuard(FaultInPass);

@@ -11,8 +11,8 @@
 #include "edit_view.h"
 #include "editor.h"
 #include "headless.h"
-#include "level_load.h"
 #include "level_edits.h"
+#include "level_load.h"
 #include "main_loop.h"
 #include "numbers.h"
 #include "pf_graphics.h"
@@ -45,7 +45,7 @@ struct Editor : ::testing::Test {
     void Start(int32_t level) {
         PfSetDesktopOverride(kWidth, kHeight);
         StartUp();
-        ASSERT_NE(ScreenOpened, 0);
+        ASSERT_NE(Program.ScreenOpened, 0);
         EditorStart(true, level);
         Passes(3);
     }
@@ -85,7 +85,7 @@ struct Editor : ::testing::Test {
         for (int page = 0; page < 20; ++page) {
             for (int y = 0; y < kHeight; y += 4) {
                 const int32_t t = PaletteTypeAt(PaletteLeft() + 20, y);
-                if (t >= 0 && TypeNames[static_cast<size_t>(t)] == name) {
+                if (t >= 0 && World.TypeNames[static_cast<size_t>(t)] == name) {
                     Click(PaletteLeft() + 20, y);
                     return;
                 }
@@ -123,7 +123,7 @@ struct Shown {
 std::vector<Shown> ObjectTable() {
     std::vector<Shown> table;
     for (int32_t i = 0; LiveObjectIndex(i); ++i) {
-        const WorldObject& o = Objects[static_cast<size_t>(i)];
+        const WorldObject& o = World.Objects[static_cast<size_t>(i)];
         table.push_back({o.ObjectFile, o.MapX, o.MapY, o.Width, o.Height});
     }
     return table;
@@ -144,8 +144,8 @@ std::vector<uint32_t> EngineFrame() {
 TEST_F(Editor, PlaceMoveLayerUndoRedoDeleteAndSaveGiveTheLevelTheEngineShows) {
     const std::string original = ReadWholeFile("LEVELS/LVL0.dll");
     Start(0);
-    ASSERT_EQ(ScaleX, 2.0f);
-    ASSERT_EQ(ScaleY, 2.0f);
+    ASSERT_EQ(World.ScaleX, 2.0f);
+    ASSERT_EQ(World.ScaleY, 2.0f);
 
     ChooseType("LANTERN");
     const DesignPoint at = ScreenToDesign(400, 300);
@@ -208,7 +208,7 @@ TEST_F(Editor, PlaceMoveLayerUndoRedoDeleteAndSaveGiveTheLevelTheEngineShows) {
     const std::vector<uint32_t> edited = Pixels();
     const std::vector<Shown> table = ObjectTable();
     EditorStop();
-    RequestedLevel = 0;
+    World.RequestedLevel = 0;
     const std::vector<uint32_t> engine = EngineFrame();
     EXPECT_EQ(ObjectTable(), table);
     EXPECT_TRUE(WorldArea(engine) == WorldArea(edited));
@@ -231,7 +231,7 @@ TEST_F(Editor, EveryDemoLevelSavedUnchangedIsTheSameFileAndShowsTheEnginesObject
         EXPECT_EQ(EditorMessage().rfind("saved ", 0), 0u) << EditorMessage();
         EXPECT_EQ(ReadWholeFile(path), original);
         EXPECT_EQ(ReadWholeFile(path + ".bak"), original);
-        RequestedLevel = level;
+        World.RequestedLevel = level;
         LoadLevel();
         EXPECT_EQ(ObjectTable(), shown);
     }
@@ -265,14 +265,14 @@ TEST_F(Editor, ScrolledOrInTheOverviewClicksFindTheirObjectAndTheGridSnaps) {
     EXPECT_GT(r.x, home.x - 100);
 
     Tap(SDL_SCANCODE_M);
-    EXPECT_EQ(OverviewMode, 1);
+    EXPECT_EQ(View.OverviewMode, 1);
     ASSERT_TRUE(RecordRect(fountain, r));
     EXPECT_LT(r.width, home.width);
     Click(r.x + r.width / 2, r.y + r.height / 2);
     Tap(SDL_SCANCODE_DELETE);
     EXPECT_EQ(EditorMessage(), "deleted FOUNTAIN");
     Tap(SDL_SCANCODE_M);
-    EXPECT_EQ(OverviewMode, 0);
+    EXPECT_EQ(View.OverviewMode, 0);
 
     Tap(SDL_SCANCODE_G);
     ChooseType("LANTERN");
@@ -316,7 +316,7 @@ TEST_F(Editor, TheGridEndsWithTheMapStartFarOut) {
     Start(9);
     Tap(SDL_SCANCODE_G);
     Tap(SDL_SCANCODE_M);
-    EXPECT_EQ(OverviewMode, 1);
+    EXPECT_EQ(View.OverviewMode, 1);
     Passes(2);
 }
 
@@ -329,7 +329,7 @@ TEST_F(Editor, PlayRunsTheEditedLevelAndTabComesBackToItUnchanged) {
     const std::vector<Shown> table = ObjectTable();
 
     Tap(SDL_SCANCODE_TAB);
-    EXPECT_EQ(Paused, 0);
+    EXPECT_EQ(View.Paused, 0);
     EXPECT_EQ(ObjectTable().size(), table.size()) << "the play starts from the edited level";
     Passes(120);
     EXPECT_NE(ObjectTable(), table) << "the creatures walk";
@@ -358,8 +358,8 @@ TEST_F(Editor, AMissingLevelStartsWithItsMapStartAndIsMadeBySaving) {
     Start(7);
     EXPECT_NE(EditorMessage().find("does not exist yet: a new level with its map start (MAPSTART)"), std::string::npos)
         << EditorMessage();
-    ASSERT_EQ(LastObjectIndex, 0);
-    EXPECT_EQ(Objects[0].worldFTileIDString, "MAPSTART");
+    ASSERT_EQ(Level.LastObjectIndex, 0);
+    EXPECT_EQ(World.Objects[0].worldFTileIDString, "MAPSTART");
     ChooseType("LANTERN");
     Click(300, 200);
 

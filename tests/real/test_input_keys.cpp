@@ -32,7 +32,8 @@ protected:
         PfSystemStart();
         ASSERT_NE(PfKeyboardStart(), 0);
         ASSERT_NE(PfMouseStart(), 0);
-        SetStartValues();
+        StartRun();
+        StartWorld();
         Pass();  // nothing held
     }
     void TearDown() override {
@@ -56,25 +57,25 @@ protected:
 };
 
 TEST_F(InputKeys, ArrowsScrollOnePixelPerPassOnlyWithUserScrolling) {
-    USRSCROLL = 1;
+    World.USRSCROLL = 1;
     Key(SDL_SCANCODE_LEFT, true);
     Key(SDL_SCANCODE_RIGHT, true);
     Key(SDL_SCANCODE_UP, true);
     Pass();
     Pass();
-    EXPECT_FLOAT_EQ(MatrixOffsetX, 0.0f);  // -1 and +1 in the same pass
-    EXPECT_FLOAT_EQ(MatrixOffsetY, 2.0f);
+    EXPECT_FLOAT_EQ(Level.MatrixOffsetX, 0.0f);  // -1 and +1 in the same pass
+    EXPECT_FLOAT_EQ(Level.MatrixOffsetY, 2.0f);
     Key(SDL_SCANCODE_RIGHT, false);
     Key(SDL_SCANCODE_UP, false);
     Key(SDL_SCANCODE_DOWN, true);
     Pass();
-    EXPECT_FLOAT_EQ(MatrixOffsetX, -1.0f);
-    EXPECT_FLOAT_EQ(MatrixOffsetY, 1.0f);
+    EXPECT_FLOAT_EQ(Level.MatrixOffsetX, -1.0f);
+    EXPECT_FLOAT_EQ(Level.MatrixOffsetY, 1.0f);
 
-    USRSCROLL = 0;
+    World.USRSCROLL = 0;
     Pass();
-    EXPECT_FLOAT_EQ(MatrixOffsetX, -1.0f);
-    EXPECT_FLOAT_EQ(MatrixOffsetY, 1.0f);
+    EXPECT_FLOAT_EQ(Level.MatrixOffsetX, -1.0f);
+    EXPECT_FLOAT_EQ(Level.MatrixOffsetY, 1.0f);
 }
 
 TEST_F(InputKeys, CtrlAltCombinationsActOnTheLetterLetGo) {
@@ -91,24 +92,24 @@ TEST_F(InputKeys, CtrlAltCombinationsActOnTheLetterLetGo) {
     };
     for (const auto& s : steps) {
         CtrlAlt(s.key);
-        EXPECT_EQ(AppMode, s.appMode) << SDL_GetScancodeName(s.key);
-        EXPECT_EQ(RequestedLevel, s.level) << SDL_GetScancodeName(s.key);
-        EXPECT_EQ(MusicOn, s.music) << SDL_GetScancodeName(s.key);
+        EXPECT_EQ(View.AppMode, s.appMode) << SDL_GetScancodeName(s.key);
+        EXPECT_EQ(World.RequestedLevel, s.level) << SDL_GetScancodeName(s.key);
+        EXPECT_EQ(View.MusicOn, s.music) << SDL_GetScancodeName(s.key);
     }
     // Without both modifiers the letters do nothing.
     Press(SDL_SCANCODE_D, {SDL_SCANCODE_LALT});
     Press(SDL_SCANCODE_PAGEUP, {SDL_SCANCODE_LCTRL});
     Press(SDL_SCANCODE_PAGEDOWN);
-    EXPECT_EQ(AppMode, 0);
-    EXPECT_EQ(RequestedLevel, 1);
+    EXPECT_EQ(View.AppMode, 0);
+    EXPECT_EQ(World.RequestedLevel, 1);
 }
 
 TEST_F(InputKeys, AppModeTwoAlternatesWithMinusOne) {
-    AppMode = 2;
+    View.AppMode = 2;
     CtrlAlt(SDL_SCANCODE_D);
-    EXPECT_EQ(AppMode, -1);
+    EXPECT_EQ(View.AppMode, -1);
     CtrlAlt(SDL_SCANCODE_D);
-    EXPECT_EQ(AppMode, 2);
+    EXPECT_EQ(View.AppMode, 2);
 }
 
 TEST_F(InputKeys, ModifierLetGoBeforeTheLetterDefersTheToggle) {
@@ -123,7 +124,8 @@ TEST_F(InputKeys, ModifierLetGoBeforeTheLetterDefersTheToggle) {
         {SDL_SCANCODE_PAGEDOWN, 0, -1},
     };
     for (const auto& c : cases) {
-        SetStartValues();
+        StartRun();
+        StartWorld();
         const char* name = SDL_GetScancodeName(c.key);
         Key(SDL_SCANCODE_LALT, true);
         Key(SDL_SCANCODE_LCTRL, true);
@@ -134,15 +136,15 @@ TEST_F(InputKeys, ModifierLetGoBeforeTheLetterDefersTheToggle) {
         Key(c.key, false);
         Pass();
         Pass();
-        EXPECT_EQ(AppMode, 0) << name;
-        EXPECT_EQ(RequestedLevel, 0) << name;
+        EXPECT_EQ(View.AppMode, 0) << name;
+        EXPECT_EQ(World.RequestedLevel, 0) << name;
         Key(SDL_SCANCODE_LCTRL, true);  // both held again: the release is seen now
         Pass();
-        EXPECT_EQ(AppMode, c.appMode) << name;
-        EXPECT_EQ(RequestedLevel, c.level) << name;
+        EXPECT_EQ(View.AppMode, c.appMode) << name;
+        EXPECT_EQ(World.RequestedLevel, c.level) << name;
         Pass();  // and only once
-        EXPECT_EQ(AppMode, c.appMode) << name;
-        EXPECT_EQ(RequestedLevel, c.level) << name;
+        EXPECT_EQ(View.AppMode, c.appMode) << name;
+        EXPECT_EQ(World.RequestedLevel, c.level) << name;
         Key(SDL_SCANCODE_LALT, false);
         Key(SDL_SCANCODE_LCTRL, false);
         Pass();
@@ -150,48 +152,48 @@ TEST_F(InputKeys, ModifierLetGoBeforeTheLetterDefersTheToggle) {
 }
 
 TEST_F(InputKeys, OverviewAndPauseBlockEachOther) {
-    Objects[0].CurrentSprite = 0;
+    World.Objects[0].CurrentSprite = 0;
     Press(SDL_SCANCODE_M);
-    EXPECT_EQ(OverviewMode, 1);
-    EXPECT_FLOAT_EQ(OverviewZoomX, 0.2f);
+    EXPECT_EQ(View.OverviewMode, 1);
+    EXPECT_FLOAT_EQ(View.OverviewZoomX, 0.2f);
     Press(SDL_SCANCODE_P);  // P in the overview does nothing
-    EXPECT_EQ(Paused, 0);
+    EXPECT_EQ(View.Paused, 0);
     Press(SDL_SCANCODE_M);
-    EXPECT_EQ(OverviewMode, 0);
-    EXPECT_FLOAT_EQ(OverviewZoomY, 1.0f);
+    EXPECT_EQ(View.OverviewMode, 0);
+    EXPECT_FLOAT_EQ(View.OverviewZoomY, 1.0f);
     Press(SDL_SCANCODE_P);
-    EXPECT_EQ(Paused, 1);
+    EXPECT_EQ(View.Paused, 1);
     Press(SDL_SCANCODE_M);  // M while paused does nothing
-    EXPECT_EQ(OverviewMode, 0);
+    EXPECT_EQ(View.OverviewMode, 0);
     Press(SDL_SCANCODE_P);
-    EXPECT_EQ(Paused, 0);
+    EXPECT_EQ(View.Paused, 0);
 }
 
 TEST_F(InputKeys, AltMCtrlTakesTheReleaseOfM) {
-    MultitaskDelay = 10;
+    World.MultitaskDelay = 10;
     Press(SDL_SCANCODE_M, {SDL_SCANCODE_LALT});  // M with Left Alt alone: taken, nothing happens
-    EXPECT_EQ(MultitaskDelay, 10);
-    EXPECT_EQ(OverviewMode, 0);
+    EXPECT_EQ(World.MultitaskDelay, 10);
+    EXPECT_EQ(View.OverviewMode, 0);
     CtrlAlt(SDL_SCANCODE_M);
-    EXPECT_EQ(MultitaskDelay, 0);
-    EXPECT_EQ(OverviewMode, 0);
+    EXPECT_EQ(World.MultitaskDelay, 0);
+    EXPECT_EQ(View.OverviewMode, 0);
     Press(SDL_SCANCODE_M, {SDL_SCANCODE_LCTRL});  // without Left Alt M is the overview key
-    EXPECT_EQ(OverviewMode, 1);
+    EXPECT_EQ(View.OverviewMode, 1);
 }
 
 TEST_F(InputKeys, F10SwitchesMirrorsAndCtrlAltKEndsPlayers) {
     Press(SDL_SCANCODE_F10);
-    EXPECT_EQ(MirrorsOff, 1);
+    EXPECT_EQ(View.MirrorsOff, 1);
     Press(SDL_SCANCODE_F10);
-    EXPECT_EQ(MirrorsOff, 0);
+    EXPECT_EQ(View.MirrorsOff, 0);
 
-    LastObjectIndex = 1;
-    Objects[0].IsActive = 1;
-    Objects[0].worldFTilePlayerID = 2;
-    Objects[1].IsActive = -1;
+    Level.LastObjectIndex = 1;
+    World.Objects[0].IsActive = 1;
+    World.Objects[0].worldFTilePlayerID = 2;
+    World.Objects[1].IsActive = -1;
     CtrlAlt(SDL_SCANCODE_K);
-    EXPECT_EQ(Objects[0].IsActive, 0);
-    EXPECT_EQ(Objects[1].IsActive, -1);
+    EXPECT_EQ(World.Objects[0].IsActive, 0);
+    EXPECT_EQ(World.Objects[1].IsActive, -1);
 }
 
 // F12 saves what the screen shows into screenshots/ of the world folder; a second one in
@@ -235,8 +237,8 @@ TEST_F(InputKeys, F12SavesTheScreenAsAPngBesideTheWorld) {
                     << name << " at " << x << "," << y;
         SDL_FreeSurface(argb);
     }
-    EXPECT_EQ(MirrorsOff, 0);
-    EXPECT_EQ(Paused, 0);
+    EXPECT_EQ(View.MirrorsOff, 0);
+    EXPECT_EQ(View.Paused, 0);
     StopHeadlessScreen();
     ASSERT_EQ(chdir(before.c_str()), 0);
 }
@@ -247,42 +249,42 @@ TEST_F(InputKeys, MusicSwitchStopsAndLoopsTheLevelSound) {
     UseDiskAudio(dir.path() + "out.raw");
     ASSERT_EQ(PfSoundStart(), 1);
     // 0.1 s of a constant value, 16-bit mono WAV.
-    LevelSound = PfSoundLoad(dir.write("level.wav", WavBytes(std::vector<int16_t>(4410, 3000), 1)));
-    ASSERT_NE(LevelSound, 0);
+    World.LevelSound = PfSoundLoad(dir.write("level.wav", WavBytes(std::vector<int16_t>(4410, 3000), 1)));
+    ASSERT_NE(World.LevelSound, 0);
 
     CtrlAlt(SDL_SCANCODE_S);
-    EXPECT_EQ(MusicOn, 0);
-    EXPECT_EQ(PfSoundPlaying(LevelSound), 0);
+    EXPECT_EQ(View.MusicOn, 0);
+    EXPECT_EQ(PfSoundPlaying(World.LevelSound), 0);
     CtrlAlt(SDL_SCANCODE_S);
-    EXPECT_EQ(MusicOn, 1);
-    EXPECT_EQ(PfSoundPlaying(LevelSound), 1);
+    EXPECT_EQ(View.MusicOn, 1);
+    EXPECT_EQ(PfSoundPlaying(World.LevelSound), 1);
     SDL_Delay(250);  // longer than the sound: it loops
-    EXPECT_EQ(PfSoundPlaying(LevelSound), 1);
+    EXPECT_EQ(PfSoundPlaying(World.LevelSound), 1);
     CtrlAlt(SDL_SCANCODE_S);
-    EXPECT_EQ(PfSoundPlaying(LevelSound), 0);
+    EXPECT_EQ(PfSoundPlaying(World.LevelSound), 0);
     PfSoundShutdown();
 }
 
 TEST_F(InputKeys, MouseGivesTheGridAreaUnderTheCursorRoundedUp) {
-    AreaWidth = 32;
-    AreaHeight = 20;
+    World.AreaWidth = 32;
+    World.AreaHeight = 20;
     const struct {
         int x, y;
         float offsetX;
         int32_t areaX, areaY;
     } cases[] = {{0, 0, 0, 0, 0}, {16, 20, 0, 1, 1}, {32, 21, 0, 1, 2}, {33, 0, 0, 2, 0}, {10, 5, 30, 2, 1}};
     for (const auto& c : cases) {
-        MatrixOffsetX = c.offsetX;
+        Level.MatrixOffsetX = c.offsetX;
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.x = c.x;
         e.motion.y = c.y;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
         Pass();
-        EXPECT_FLOAT_EQ(MouseX, float(c.x));
-        EXPECT_FLOAT_EQ(MouseWorldX, float(c.x) + c.offsetX);
-        EXPECT_EQ(AreaX, c.areaX) << c.x;
-        EXPECT_EQ(AreaY, c.areaY) << c.y;
+        EXPECT_FLOAT_EQ(View.MouseX, float(c.x));
+        EXPECT_FLOAT_EQ(View.MouseWorldX, float(c.x) + c.offsetX);
+        EXPECT_EQ(View.AreaX, c.areaX) << c.x;
+        EXPECT_EQ(View.AreaY, c.areaY) << c.y;
     }
 }
 

@@ -24,12 +24,13 @@ protected:
     static void TearDownTestSuite() { StopHeadlessScreen(); }
     void SetUp() override {
         ASSERT_TRUE(PfScreenIsOpen());
-        SetStartValues();
-        ScreenWidth = DesktopWidth;
-        ScreenHeight = DesktopHeight;
-        LastTypeIndex = 2;  // no no-data banner
-        BottomBarHeight = 0;
-        for (auto& column : Grid)
+        StartRun();
+        StartWorld();
+        Program.ScreenWidth = Program.DesktopWidth;
+        Program.ScreenHeight = Program.DesktopHeight;
+        World.LastTypeIndex = 2;  // no no-data banner
+        World.BottomBarHeight = 0;
+        for (auto& column : World.Grid)
             for (GridCell& c : column) c.CellX = c.CellY = -5000;
         PfBeginScene();
         PfClear(0, 0, 0);
@@ -45,17 +46,17 @@ protected:
 };
 
 TEST_F(OverlayReal, GridOutlinesAndFiguresShowOnlyInModeOne) {
-    MATRIXSIZE = 1;
-    AreaWidth = 10;
-    AreaHeight = 10;
-    Grid[0][0] = {-1.0f, 20.0f, 0};    // drawn: its right edge is column 8
-    Grid[0][1] = {-1.5f, 60.0f, 0};    // not drawn (it would reach column 7)
-    Grid[1][0] = {100.0f, 150.0f, 1};  // occupied: red
-    Grid[1][1] = {float(kW), 100.0f, 0};
-    MouseX = 50;
-    MouseY = 120;
+    World.MATRIXSIZE = 1;
+    World.AreaWidth = 10;
+    World.AreaHeight = 10;
+    World.Grid[0][0] = {-1.0f, 20.0f, 0};    // drawn: its right edge is column 8
+    World.Grid[0][1] = {-1.5f, 60.0f, 0};    // not drawn (it would reach column 7)
+    World.Grid[1][0] = {100.0f, 150.0f, 1};  // occupied: red
+    World.Grid[1][1] = {float(kW), 100.0f, 0};
+    View.MouseX = 50;
+    View.MouseY = 120;
 
-    AppMode = 1;
+    View.AppMode = 1;
     OutputStage();
     std::vector<uint32_t> px = Screen();
     EXPECT_EQ(At(px, 8, 25), Rgb(100, 100, 100));
@@ -72,7 +73,7 @@ TEST_F(OverlayReal, GridOutlinesAndFiguresShowOnlyInModeOne) {
         PfBeginScene();
         PfClear(0, 0, 0);
         PfEndScene();
-        AppMode = mode;
+        View.AppMode = mode;
         OutputStage();
         px = Screen();
         EXPECT_EQ(Count(px, Rgb(0, 200, 0)), 0) << mode;
@@ -84,11 +85,11 @@ TEST_F(OverlayReal, GridOutlinesAndFiguresShowOnlyInModeOne) {
 
 TEST_F(OverlayReal, ObjectBlockAndLabelAppearBesideTheObject) {
     // Figures would cover the top-left; push the object below and right of them.
-    AppMode = 1;
-    LastObjectIndex = 1;
-    Objects[1].MapX = 200;
-    Objects[1].MapY = 150;
-    Objects[1].ObjectFile = "X.png";
+    View.AppMode = 1;
+    Level.LastObjectIndex = 1;
+    World.Objects[1].MapX = 200;
+    World.Objects[1].MapY = 150;
+    World.Objects[1].ObjectFile = "X.png";
     OutputStage();
     std::vector<uint32_t> px = Screen();
     // Label only (a static object): green at the object's row, none in the block's rows.
@@ -104,8 +105,8 @@ TEST_F(OverlayReal, ObjectBlockAndLabelAppearBesideTheObject) {
     PfBeginScene();
     PfClear(0, 0, 0);
     PfEndScene();
-    Objects[1].worldFTileVELO = 2;
-    Objects[1].IsActive = 1;
+    World.Objects[1].worldFTileVELO = 2;
+    World.Objects[1].IsActive = 1;
     OutputStage();
     px = Screen();
     EXPECT_GT(greenIn(200, 164, kW, kH), figures + 20);

@@ -50,11 +50,12 @@ protected:
     static void TearDownTestSuite() { StopHeadlessScreen(); }
     void SetUp() override {
         ASSERT_TRUE(PfScreenIsOpen());
-        SetStartValues();
-        ScreenWidth = DesktopWidth;
-        ScreenHeight = DesktopHeight;
-        BottomBarHeight = 0;
-        Paused = 1;  // the pictures here are set up by hand; no simulation step
+        StartRun();
+        StartWorld();
+        Program.ScreenWidth = Program.DesktopWidth;
+        Program.ScreenHeight = Program.DesktopHeight;
+        World.BottomBarHeight = 0;
+        View.Paused = 1;  // the pictures here are set up by hand; no simulation step
         PfSetFiltering(0);
     }
 
@@ -71,9 +72,9 @@ protected:
     }
     WorldObject& Add(Rgb c, float x, float y, int w, int h, const char* effect = "") {
         const int32_t i = objects++;
-        if (Objects.size() <= static_cast<size_t>(i)) Objects.resize(static_cast<size_t>(i) + 1);
-        LastObjectIndex = i;
-        WorldObject& o = Objects[static_cast<size_t>(i)];
+        if (World.Objects.size() <= static_cast<size_t>(i)) World.Objects.resize(static_cast<size_t>(i) + 1);
+        Level.LastObjectIndex = i;
+        WorldObject& o = World.Objects[static_cast<size_t>(i)];
         o = WorldObject{};
         o.CurrentSprite = Solid(c, w, h);
         o.MapX = x;
@@ -89,8 +90,8 @@ protected:
     }
     void Restart() {
         objects = 0;
-        LastObjectIndex = 0;
-        Objects.assign(2, WorldObject{});
+        Level.LastObjectIndex = 0;
+        World.Objects.assign(2, WorldObject{});
     }
     static void Frame() {
         PfBeginScene();
@@ -138,9 +139,9 @@ TEST_F(WorldFrameReal, PostEffectBlendingCarriesOverMalformedTexts) {
     // object keeps that, although the last frame ended additive. No clear, so the grey
     // of the last frame is under it.
     Restart();
-    Objects.assign(2, WorldObject{});
+    World.Objects.assign(2, WorldObject{});
     Add({100, 0, 0}, 200, 100, 20, 20, "5x");
-    ClearEachFrame = 0;
+    Level.ClearEachFrame = 0;
     Frame();
     EXPECT_TRUE(Near(PixelAt(210, 110), {100, 0, 0}));
     EXPECT_TRUE(Near(PixelAt(230, 110), {100, 100, 100}));
@@ -166,7 +167,7 @@ TEST_F(WorldFrameReal, ThumbnailShowsTheUsedScreenAtAQuarterInTheTopLeft) {
     // The copy is 288 x 180 (90 %), shown at 72 x 45 from (1, 1) with opacity 200.
     // A red block at (160, 100)-(287, 179) lands at (41, 26)-(72, 45).
     Add({255, 0, 0}, 160, 100, 128, 80);
-    PIP = 1;
+    World.PIP = 1;
     Frame();
     const int red = (255 * 200 + 1 * 55 + 127) / 255;
     EXPECT_TRUE(Near(PixelAt(41, 26), {red, 1, 1}));
@@ -179,8 +180,8 @@ TEST_F(WorldFrameReal, ThumbnailShowsTheUsedScreenAtAQuarterInTheTopLeft) {
 
     // Each frame takes a new copy: with the block moved under the thumbnail, the
     // thumbnail's dark part darkens it and its red part shows the block's new place.
-    Objects[0].MapX = 0;
-    Objects[0].MapY = 0;
+    World.Objects[0].MapX = 0;
+    World.Objects[0].MapY = 0;
     Frame();
     const int dark = (1 * 200 + 255 * 55 + 127) / 255;
     EXPECT_TRUE(Near(PixelAt(60, 35), {dark, 0, 0}));
@@ -247,7 +248,8 @@ protected:
         UseDiskAudio(output);
         PfSystemStart();
         ASSERT_EQ(PfSoundStart(), 1) << SDL_GetError();
-        SetStartValues();
+        StartRun();
+        StartWorld();
     }
     void TearDown() override { PfSoundShutdown(); }
     // 16-bit stereo PCM WAV at 44.1 kHz holding `frames` frames of one value.
@@ -276,11 +278,11 @@ protected:
 TEST_F(WorldSoundReal, SoundStartsOncePerDurationWhileOnScreen) {
     const int32_t sound = PfSoundLoad(dir.write("tick.wav", Wav(441, 8000)));  // 10 ms
     ASSERT_NE(sound, 0);
-    Objects[0].SoundIndex = sound;
-    Objects[0].worldFTileSoundDuration = 200;
-    Objects[0].worldFTileSoundVolume = 100;
-    Objects[0].IsInScreen = 1;
-    CurrentLevel = 1;
+    World.Objects[0].SoundIndex = sound;
+    World.Objects[0].worldFTileSoundDuration = 200;
+    World.Objects[0].worldFTileSoundVolume = 100;
+    World.Objects[0].IsInScreen = 1;
+    World.CurrentLevel = 1;
     // The engine's clock moves 20 ms a step whatever the machine's load, so when the
     // sound starts is exact; real time passes too, so the starts reach the mixer apart.
     const int32_t start = 5000000;
@@ -288,7 +290,8 @@ TEST_F(WorldSoundReal, SoundStartsOncePerDurationWhileOnScreen) {
     std::vector<int32_t> starts;
     for (int32_t step = 0; step <= 55; ++step) {
         PresentObject(0);
-        if (starts.empty() || Objects[0].SoundStartTime != starts.back()) starts.push_back(Objects[0].SoundStartTime);
+        if (starts.empty() || World.Objects[0].SoundStartTime != starts.back())
+            starts.push_back(World.Objects[0].SoundStartTime);
         PfClockAdvanceManual(20);
         SDL_Delay(20);
     }
@@ -308,21 +311,21 @@ TEST_F(WorldSoundReal, SoundStartsOncePerDurationWhileOnScreen) {
 TEST_F(WorldSoundReal, NoSoundInLevelsFromOneThousandOrOffScreen) {
     const int32_t sound = PfSoundLoad(dir.write("tick.wav", Wav(441, 8000)));
     ASSERT_NE(sound, 0);
-    Objects[0].SoundIndex = sound;
-    Objects[0].worldFTileSoundDuration = 50;
-    Objects[0].IsInScreen = 1;
-    CurrentLevel = 1000;
+    World.Objects[0].SoundIndex = sound;
+    World.Objects[0].worldFTileSoundDuration = 50;
+    World.Objects[0].IsInScreen = 1;
+    World.CurrentLevel = 1000;
     for (int k = 0; k < 30; ++k) {
         PresentObject(0);
         SDL_Delay(5);
     }
-    CurrentLevel = 1;
-    Objects[0].IsInScreen = 0;
+    World.CurrentLevel = 1;
+    World.Objects[0].IsInScreen = 0;
     for (int k = 0; k < 30; ++k) {
         PresentObject(0);
         SDL_Delay(5);
     }
-    EXPECT_EQ(Objects[0].SoundStartTime, 0);
+    EXPECT_EQ(World.Objects[0].SoundStartTime, 0);
     SDL_Delay(50);
     EXPECT_TRUE(BurstStarts().empty());
 }
