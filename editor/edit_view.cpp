@@ -10,6 +10,7 @@
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
+#include "problem_list.h"
 #include "scale.h"
 #include "state.h"
 #include "update.h"
@@ -25,7 +26,6 @@ struct LevelView {
     float shiftX = 0.0f, shiftY = 0.0f;    // the scroll offsets the load left
     std::vector<int32_t> objectOfRecord;   // -1: the record made no object
     std::vector<int32_t> recordOfObject;
-    std::vector<ContentProblem> problems;
 };
 LevelView g_View;
 
@@ -40,18 +40,13 @@ void NoteObject(const std::string&, int32_t line, int32_t index) {
     g_View.recordOfObject[static_cast<size_t>(index)] = static_cast<int32_t>(record);
 }
 
-void NoteProblem(const ContentProblem& problem) {
-    if (problem.severity == Severity::Note || g_View.problems.size() >= 200) return;
-    g_View.problems.push_back(problem);
-}
-
 // Before the engine reads the edited level, with the editor listening to what it made of
 // each record.
 void PrepareForEngine(const LevelText& level, const std::string& levelPath) {
     g_View.levelPath = levelPath;
     g_View.objectOfRecord.assign(level.records.size(), -1);
     g_View.recordOfObject.clear();
-    g_View.problems.clear();
+    StartProblemList(ProblemList::Level);
     // Every load starts as the engine's first: the grid's cells are rescaled at each load
     // and the snapshots run on across loads, which an editor loading at every change would
     // otherwise pile up.
@@ -64,7 +59,7 @@ struct Listening {
     Listening() {
         ContentCollector collector;
         collector.object = NoteObject;
-        collector.problem = NoteProblem;
+        collector.problem = CollectProblem;
         InstallContentCollector(collector);
     }
     ~Listening() { InstallContentCollector(ContentCollector{}); }
@@ -116,7 +111,7 @@ void PlayLevel(const LevelText& level, const std::string& levelPath) {
     LoadEdited(level, levelPath, LoadLevelFromBytes);
 }
 
-const std::vector<ContentProblem>& LevelProblems() { return g_View.problems; }
+const std::vector<ContentProblem>& LevelProblems() { return ProblemsIn(ProblemList::Level); }
 
 void ScrollView(float dx, float dy) {
     if (Overview()) return;

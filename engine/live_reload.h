@@ -1,10 +1,14 @@
 // Live reload for authors (--watch): the engine watches its world folder and shows an
-// edited world without a restart. The simulation and drawing know nothing of it.
+// edited world without a restart. The simulation and drawing know nothing of it. While it
+// watches, errors halt the world instead of ending the program (halt.h) and what the
+// readers find wrong is listed (problem_list.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "problem_list.h"
 
 // Watches the working folder; false when it cannot be watched (the run goes on without).
 bool LiveReloadStart();
@@ -26,18 +30,6 @@ void RereadCatalogues();
 // being written, most likely), its problems are listed and the level shown stays.
 bool SavedLevelReadsWhole();
 
-// Runs `step`. While watching, an error that would end the program ends only the step:
-// the world halts, its message is shown over the last picture, and false is returned.
-// Without a watch the error ends the program as always.
-bool RunUntilHalt(void (*step)());
-// True from a halt until a step run through RunUntilHalt completes.
-bool WorldHalted();
-
-// While watching, what the readers find wrong in the files they read is listed on screen:
-// the problems of the level last loaded and those of the world's other files, each list
-// started afresh when its files are read again. Reports go to the list last started.
-enum class ProblemList : int8_t { World, Level };
-void StartProblemList(ProblemList list);
 // The halt message and the list of problems, as lines of at most `columns` characters;
 // none without a watch or when there is nothing to say.
 std::vector<std::string> WatchMessageLines(size_t columns);

@@ -8,6 +8,7 @@
 #include "devices.h"
 #include "errors.h"
 #include "frame.h"
+#include "halt.h"
 #include "input.h"
 #include "level_load.h"
 #include "live_reload.h"
@@ -123,7 +124,7 @@ static void StartUpWatched() {
     StartWorld();
     InitDevices();
     OpenWorldScreen();
-    RunUntilHalt(RestartWorld);
+    RunHalting(RestartWorld);
     PfKeyboardRead();
 }
 
@@ -139,12 +140,12 @@ static void HaltedPass() {
     if (PfKeyReleased(KeyF12)) TakeScreenshot();
     PfFlip(Program.FlipSync);
     PfSleep(20);
-    if (TakeWorldEdits() != WorldEdit::None) RunUntilHalt(RestartWorld);
+    if (TakeWorldEdits() != WorldEdit::None) RunHalting(RestartWorld);
 }
 
 static void PassBody() {
     FAULT_MARK();
-    if (WorldHalted()) {
+    if (Halted()) {
         HaltedPass();
         return;
     }
@@ -155,7 +156,7 @@ static void PassBody() {
     WorldEdit edit = TakeWorldEdits();
     if (edit == WorldEdit::Configuration) {
         if (World.CurrentLevel != NoLevelShown) g_LevelToShow = World.CurrentLevel;
-        if (!RunUntilHalt(RestartWorld)) return;
+        if (!RunHalting(RestartWorld)) return;
     } else if (edit == WorldEdit::Content) {
         StartProblemList(ProblemList::World);
         RereadCatalogues();

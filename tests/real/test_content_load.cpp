@@ -13,6 +13,7 @@
 
 #include "errors.h"
 #include "headless.h"
+#include "halt.h"
 #include "live_reload.h"
 #include "main_loop.h"
 #include "numbers.h"
@@ -408,14 +409,14 @@ TEST_F(ContentRun, WatchedWorldShowsErrorsOnScreenAndGoesOnOnceFixed) {
         std::string broken = config;
         broken.replace(broken.find("MAXOBJECTS\r\n10"), 14, "MAXOBJECTS\r\n-5");
         dir.write("CORE/ini.crc", broken);
-        ASSERT_TRUE(passUntil([] { return WorldHalted(); }));
+        ASSERT_TRUE(passUntil([] { return Halted(); }));
         for (int pass = 0; pass < 5; ++pass) ASSERT_TRUE(MainLoopPass());
         std::vector<uint32_t> px = screen();
         EXPECT_EQ(Pixel(px, box, box), 0x780000u) << "no message box";
         EXPECT_EQ(Pixel(px, objectX, objectY), Red) << "the last picture is gone";
 
         dir.write("CORE/ini.crc", config);
-        ASSERT_TRUE(passUntil([] { return !WorldHalted() && World.CurrentLevel == 1; }));
+        ASSERT_TRUE(passUntil([] { return !Halted() && World.CurrentLevel == 1; }));
         ASSERT_TRUE(MainLoopPass());
         EXPECT_EQ(Level.LastObjectIndex, 1);
         px = screen();
@@ -526,7 +527,7 @@ TEST_F(ContentRun, WatchedHaltNamesTheFirstProblemFirst) {
     ASSERT_TRUE(LiveReloadStart());
     try {
         StartUp();
-        ASSERT_TRUE(WorldHalted());
+        ASSERT_TRUE(Halted());
         const std::vector<std::string> lines = WatchMessageLines(1000);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].rfind("FIRST PROBLEM: CORE/ini.crc:1: ", 0), 0u) << lines[0];

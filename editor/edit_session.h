@@ -1,0 +1,95 @@
+// The editing session, shared by the editor's files: its state, written by the session's
+// changes (edit_session.cpp) and by the author's input (edit_input.cpp), and read by the
+// screen (edit_screen.cpp); the changes to the level, the play, the messages.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "content_report.h"
+#include "edit_history.h"
+#include "edit_view.h"
+#include "level_edits.h"
+
+constexpr float kArrowStep = 8.0f;   // screen pixels a held arrow scrolls per pass
+constexpr float kWheelStep = 48.0f;  // screen pixels one step of the wheel scrolls
+constexpr int32_t kDragStart = 3;    // a press moves an object once the mouse went this far
+constexpr int32_t kMessageMs = 5000;
+
+enum class Drag : int8_t { None, Move, Scroll };
+
+// The editing session; everything below is written here only.
+struct Session {
+    int32_t level = 0;
+    std::string levelPath;   // as the engine names it
+    LevelText text;          // the level as edited
+    std::string savedBytes;  // the file as last read or saved
+    bool onDisk = false;     // the level's file exists
+    bool dirty = false;      // the text differs from savedBytes
+    EditHistory history;
+    int32_t selected = -1;  // record
+    int32_t chosenType = -1;
+    int32_t newLayer = 1;
+    bool snap = false;
+    bool playing = false;
+    Drag drag = Drag::None;
+    int32_t pressX = 0, pressY = 0;
+    DesignPoint startPos{0.0f, 0.0f};
+    LevelText beforeDrag;
+    bool moved = false;
+    bool leftHeld = false, rightHeld = false;
+    std::string message;
+    bool messageIsError = false;
+    int32_t messageShownAt = 0;
+    bool wasHeld[256] = {};  // the keys held in the pass before
+    int32_t ghost = 0;       // the chosen type's picture, shown where a click puts it
+    int32_t ghostType = -1;
+    bool problemsFolded = false;
+    std::string problemsShown;  // the problem list the fold was made on
+    bool quitWarned = false;
+    bool quitKeysHeld = false;
+    bool ended = false;
+};
+extern Session g_Session;
+
+// Shows a message on the editor's screen (an error's on standard error too).
+void Say(const std::string& text, bool error = false);
+// Runs an engine step (returning "" or why it did not); an error it would end the program
+// with is shown instead. False when it failed.
+bool Guarded(const std::function<std::string()>& step);
+// The last halt's text in one line.
+std::string HaltMessage();
+bool Dirty();
+std::string ProblemLine(const ContentProblem& p);
+// Shows the level as the text now holds it; every change of the text ends here.
+void Show();
+// Every change goes through here: what was before is kept for undo, with what the change
+// did, in the words undo and redo say it with.
+void Changed(const LevelText& before, const std::string& description);
+float FieldNumber(size_t record, RecordField field);
+std::string TypeOf(size_t record);
+// Where a record is, as its file says it.
+std::string PositionOf(size_t record);
+std::string FileName();
+float Snapped(float v);
+
+struct Placement {
+    float x, y, width, height;  // design pixels
+};
+// Where a click at the mouse puts a type: centred on it, or snapped with its corner on
+// the grid, at the size of its picture.
+Placement PlacementAt(int32_t type, int32_t mouseX, int32_t mouseY);
+
+void Place(int32_t type, int32_t mouseX, int32_t mouseY);
+void DeleteSelected();
+// The layer keys act on the selected object; without one, on the objects placed next.
+void SetLayer(int32_t layer);
+void Save();
+void UndoOrRedo(bool undo);
+void FoldProblems();
+
+void StopSounds();
+void StartPlay();
+void StopPlay();
+// The type a new level's map start is made of, or -1.
+int32_t MapStartType();
