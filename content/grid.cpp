@@ -53,12 +53,6 @@ static void MarkObject(const WorldObject& o) {
     }
 }
 
-static int32_t LastLiveIndex() {
-    int32_t last = Level.LastObjectIndex;
-    if (last >= static_cast<int32_t>(World.Objects.size())) last = static_cast<int32_t>(World.Objects.size()) - 1;
-    return last;
-}
-
 void MarkGrid() {
     FAULT_MARK();
     const int32_t last = LastLiveIndex();

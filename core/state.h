@@ -420,6 +420,12 @@ inline bool ObjectInTable(int32_t i) { return i >= 0 && static_cast<size_t>(i) <
 // Whether a pass over the live objects (0 to LastObjectIndex) reaches i: a last index
 // beyond the table never leads a loop past its end.
 inline bool LiveObjectIndex(int32_t i) { return ObjectInTable(i) && i <= Level.LastObjectIndex; }
+// The last index a pass over the live objects reaches: LastObjectIndex, or the table's
+// last record if the table is shorter; -1 for an empty table.
+inline int32_t LastLiveIndex() {
+    const int64_t top = static_cast<int64_t>(World.Objects.size()) - 1;
+    return static_cast<int32_t>(Level.LastObjectIndex < top ? Level.LastObjectIndex : top);
+}
 
 // The frame tables an animation step reads: record 0's zeros for an object without
 // frames, so such an object reads as one with zero-filled tables.

@@ -10,6 +10,7 @@
 #include "edit_session.h"
 #include "frame.h"
 #include "input.h"
+#include "overview.h"
 #include "pf_input.h"
 #include "pf_keycodes.h"
 #include "screenshot.h"

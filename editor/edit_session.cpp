@@ -12,6 +12,7 @@
 #include "level_file.h"
 #include "level_load.h"
 #include "numbers.h"
+#include "overview.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"

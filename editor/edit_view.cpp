@@ -6,6 +6,7 @@
 #include "input.h"
 #include "level_load.h"
 #include "numbers.h"
+#include "overview.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"

@@ -2,6 +2,7 @@
 #include "input.h"
 
 #include "numbers.h"
+#include "overview.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_keycodes.h"
@@ -9,6 +10,7 @@
 #include "pf_system.h"
 #include "screenshot.h"
 #include "state.h"
+#include "steering.h"
 
 constexpr int32_t JoyButtonOverview = 9;
 constexpr int32_t JoyButtonPause = 10;
@@ -30,16 +32,6 @@ int32_t ReadInput() {
 }
 
 static bool ModifiersHeld() { return PfKeyHeld(KeyLeftAlt) && PfKeyHeld(KeyLeftCtrl); }
-
-void ToggleOverview() {
-    FAULT_MARK();
-    View.OverviewMode = Toggled8(View.OverviewMode);
-    if (View.OverviewMode == 1) {
-        EnterOverview();
-    } else {
-        LeaveOverview();
-    }
-}
 
 // Every test is made in a fixed order and stops at the first condition that fails, so
 // the release test of a combination's letter runs only while its modifiers are held.
@@ -94,40 +86,6 @@ int32_t HandleMouse() {
     View.MouseWorldX = View.MouseX + Level.MatrixOffsetX;
     View.MouseWorldY = View.MouseY + Level.MatrixOffsetY;
     UpdateCursorArea();
-    return 0;
-}
-
-int32_t EnterOverview() {
-    FAULT_MARK();
-    View.OverviewZoomX = 0.2f;
-    View.OverviewZoomY = 0.2f;
-    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
-        const WorldObject& o = World.Objects[static_cast<size_t>(i)];
-        if (o.worldFStretch != 0) continue;
-        PfSpriteZoom(o.CurrentSprite, CeilToInt32(o.Width * View.OverviewZoomX),
-                     CeilToInt32(o.Height * View.OverviewZoomY));
-    }
-    return 0;
-}
-
-int32_t LeaveOverview() {
-    FAULT_MARK();
-    View.OverviewZoomX = 1.0f;
-    View.OverviewZoomY = 1.0f;
-    // Stretched objects included: they get their level size back, not the full screen.
-    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
-        const WorldObject& o = World.Objects[static_cast<size_t>(i)];
-        PfSpriteZoom(o.CurrentSprite, RoundToInt32(o.Width), RoundToInt32(o.Height));
-    }
-    return 0;
-}
-
-int32_t DeactivatePlayers() {
-    FAULT_MARK();
-    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
-        WorldObject& o = World.Objects[static_cast<size_t>(i)];
-        if (o.worldFTilePlayerID != 0) o.IsActive = 0;
-    }
     return 0;
 }
 

@@ -6,11 +6,6 @@
 int32_t ReadInput();
 int32_t HandleKeys();
 int32_t HandleMouse();
-int32_t EnterOverview();
-int32_t LeaveOverview();
-// The overview on or off, its sprites sized for it (the M key; the editor's too).
-void ToggleOverview();
-int32_t DeactivatePlayers();
 // Verbs of the view for the floors above: the pause on or off; the scroll offsets set.
 void SetPaused(bool paused);
 void SetViewOffset(float x, float y);

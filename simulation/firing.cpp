@@ -17,7 +17,7 @@ void FireWeapon(int32_t shooter, float x, float y) {
     FAULT_MARK();
     if (!ObjectInTable(shooter)) return;
     const WorldObject& s = World.Objects[static_cast<size_t>(shooter)];
-    const int32_t last = LastIndex();
+    const int32_t last = LastLiveIndex();
     for (int32_t k = 0; k <= last; ++k) {
         const WorldObject& c = World.Objects[static_cast<size_t>(k)];
         if (c.IsActive != 0 || c.worldFTileIDString != s.useWeapon) continue;

@@ -18,12 +18,6 @@
 
 namespace sim {
 
-// The last index of the live objects that the table really holds.
-inline int32_t LastIndex() {
-    const int64_t top = static_cast<int64_t>(World.Objects.size()) - 1;
-    return static_cast<int32_t>(std::min<int64_t>(Level.LastObjectIndex, top));
-}
-
 inline bool HasAnimation(const WorldObject& o) {
     return !o.animContainer.empty() && o.animContainer != std::string_view("NOPE");
 }

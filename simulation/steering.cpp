@@ -27,7 +27,7 @@ constexpr float Pi = 3.1415927f;
 
 void FollowTarget(const std::string& name, int32_t follower) {
     FAULT_MARK();
-    const int32_t last = LastIndex();
+    const int32_t last = LastLiveIndex();
     for (int32_t k = 0; k <= last; ++k) {
         const WorldObject& c = World.Objects[static_cast<size_t>(k)];
         if (c.IsActive != 0 && c.worldFTileIDString == name) {
@@ -130,4 +130,13 @@ void ScrollWithPlayer(int32_t i) {
         Level.MatrixOffsetX = Level.MatrixOffsetX - o.worldFTileMoveH * o.VeloX * static_cast<float>(o.CanMoveH);
     if (o.CanMoveV != 0)
         Level.MatrixOffsetY = Level.MatrixOffsetY - o.worldFTileMoveV * o.VeloY * static_cast<float>(o.CanMoveV);
+}
+
+int32_t DeactivatePlayers() {
+    FAULT_MARK();
+    for (int32_t i = 0; LiveObjectIndex(i); ++i) {
+        WorldObject& o = World.Objects[static_cast<size_t>(i)];
+        if (o.worldFTilePlayerID != 0) o.IsActive = 0;
+    }
+    return 0;
 }

@@ -12,3 +12,5 @@ void SteerObject(int32_t i);
 void SteerByKeyboard(int32_t i);
 void SteerByJoystick(int32_t i);
 void ScrollWithPlayer(int32_t i);
+// Ends every player object (Left Alt + Left Ctrl + K).
+int32_t DeactivatePlayers();

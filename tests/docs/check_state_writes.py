@@ -76,8 +76,8 @@ own("content/level_load.cpp content/grid.cpp core/configuration.cpp simulation/s
     "Level.MatrixOffsetX", "Level.MatrixOffsetY")
 own("content/level_load.cpp", "Level.ClearEachFrame")
 own("core/configuration.cpp presentation/input.cpp", "View.AppMode")
-own("presentation/input.cpp", "View.OverviewMode", "View.Paused", "View.OverviewZoomX", "View.OverviewZoomY",
-    "View.MirrorsOff", "View.MusicOn", "View.MouseX", "View.MouseY", "View.MouseWorldX", "View.MouseWorldY",
+own("presentation/overview.cpp", "View.OverviewMode", "View.OverviewZoomX", "View.OverviewZoomY")
+own("presentation/input.cpp", "View.Paused", "View.MirrorsOff", "View.MusicOn", "View.MouseX", "View.MouseY", "View.MouseWorldX", "View.MouseWorldY",
     "View.JoyAxisX", "View.JoyAxisY")
 own("presentation/input.cpp content/grid.cpp", "View.AreaX", "View.AreaY")
 

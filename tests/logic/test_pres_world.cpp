@@ -4,10 +4,12 @@
 #include "end_of_frame.h"
 #include "input.h"
 #include "object_draw.h"
+#include "overview.h"
 #include "pf_graphics.h"
 #include "pf_sound.h"
 #include "pf_system.h"
 #include "state.h"
+#include "steering.h"
 #include "test_support.h"
 #include "world_frame.h"
 

@@ -3,6 +3,7 @@
 // loop does.
 #include "headless.h"
 #include "input.h"
+#include "overview.h"
 #include "pf_graphics.h"
 #include "pf_input.h"
 #include "pf_sound.h"
