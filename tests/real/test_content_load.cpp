@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "errors.h"
-#include "headless.h"
 #include "halt.h"
+#include "headless.h"
 #include "live_reload.h"
 #include "main_loop.h"
 #include "numbers.h"
