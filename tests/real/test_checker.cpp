@@ -175,6 +175,28 @@ const Fault Faults[] = {
      "CORE/ini.crc:2: error: SYSTEMTEXT names 'CORE\\text.crc', which does not exist; paths are relative to the world "
      "folder",
      1},
+    {"folder without its backslash", [](Files& f) { Replace(f, "CORE/ini.crc", "SOUND\\\r\n", "SOUND\r\n"); },
+     "CORE/ini.crc:10: error: SOUNDPATH 'SOUND' does not end with a backslash; file names are appended to it directly",
+     1},
+    {"log in a folder that does not exist",
+     [](Files& f) {
+         Append(f, "CORE/ini.crc", {"WARNINGS", "LOGS\\warnings.log"});
+     },
+     "CORE/ini.crc:24: warning: WARNINGS names a file in the folder 'LOGS\\', which does not exist, so nothing is "
+     "logged",
+     0},
+    {"loading music that is not there",
+     [](Files& f) {
+         Append(f, "CORE/ini.crc", {"FILELOADMUSIC", "TUNE"});
+     },
+     "CORE/ini.crc:24: warning: the loading music SOUND\\TUNE.wav does not exist; levels load without it", 0},
+    {"codecs without a sound record",
+     [](Files& f) {
+         f["CORE/codecs.crc"] = CrLfLines({"GFXCODEC", "", ".bmp", ""});
+     },
+     "CORE/codecs.crc:1: error: there is no SOUNDCODEC record, so no sound is found; add the four lines SOUNDCODEC, an "
+     "empty line, the ending (such as .ogg), an empty line",
+     1},
     {"codecs written as plain pairs",
      [](Files& f) {
          f["CORE/codecs.crc"] = CrLfLines({"GFXCODEC", ".bmp", "SOUNDCODEC", ".wav"});
@@ -210,6 +232,11 @@ const Fault Faults[] = {
      },
      "CORE/texts.crc:1: warning: there is no line #ERROR_OPEN_WORLD_SCREEN, so the box the engine shows when it "
      "cannot open the screen is empty; add that line and below it the text to show",
+     0},
+    {"system texts with an empty screen's error text",
+     [](Files& f) { Replace(f, "CORE/texts.crc", "NO SCREEN", "   "); },
+     "CORE/texts.crc:4: warning: #ERROR_OPEN_WORLD_SCREEN has an empty text, so the box the engine shows when it "
+     "cannot open the screen is empty; write the text on this line",
      0},
     // Catalogues and descriptors.
     {"JPEG saved under another ending",
@@ -250,6 +277,28 @@ const Fault Faults[] = {
      "GFX/ROCK.dll:8: error: worldFTileMirrorAt 'Left' names no side the engine knows (LEFT, RIGHT, TOP, DOWN or "
      "FLOOR), so no mirror copy is drawn; names are case-sensitive: write 'LEFT'",
      1},
+    {"mirror copy without a side",
+     [](Files& f) {
+         Append(f, "GFX/ROCK.dll", {"worldFTileIsMirror", "1"});
+     },
+     "GFX/ROCK.dll:6: error: worldFTileIsMirror asks for a mirror copy, but no worldFTileMirrorAt names its side "
+     "(LEFT, "
+     "RIGHT, TOP, DOWN or FLOOR), so none is drawn",
+     1},
+    {"follows without naming whom",
+     [](Files& f) {
+         Append(f, "GFX/BUG.dll", {"worldFTileFollowObject", "1"});
+     },
+     "GFX/BUG.dll:10: error: the object follows, but no worldFTileFollow names the identity to follow, so it turns "
+     "towards the first live object without an identity; name the one to follow",
+     1},
+    {"names whom to follow, but does not follow",
+     [](Files& f) {
+         Append(f, "GFX/BUG.dll", {"worldFTileFollow", "SPARK"});
+     },
+     "GFX/BUG.dll:10: warning: worldFTileFollow is given, but worldFTileFollowObject is 0 or missing, so the object "
+     "does not follow; add worldFTileFollowObject 1",
+     0},
     {"follows an identity no type has",
      [](Files& f) {
          f["GFX/FOOD.bmp"] = Bmp(4, 4);
@@ -308,6 +357,15 @@ const Fault Faults[] = {
     {"sound that does not decode", [](Files& f) { f["SOUND/BAD.wav"] = "RIFF, but not a sound"; },
      "SOUND/BAD.wav:1: error: the sound does not load; save it again as .wav", 1},
     // Animation folders.
+    {"animation folder that is not there", [](Files& f) { Replace(f, "GFX/BUG.dll", "BUG\r\n", "BUGS\r\n"); },
+     "GFX/BUG.dll:4: error: there is no animation folder ANIM\\BUGS; write NOPE for a type without animation", 1},
+    {"animation folder without frames",
+     [](Files& f) {
+         f.erase("ANIM/BUG/DEFAULT/1.bmp");
+         f.erase("ANIM/BUG/DEFAULT/2.bmp");
+         f["ANIM/BUG/notes.txt"] = "frames to come";
+     },
+     "ANIM/BUG:1: error: the animation folder has no frames (expected DEFAULT\\1.bmp and on)", 1},
     {"missing direction", [](Files& f) { f["ANIM/BUG/LEFT/1.bmp"] = Bmp(8, 8); },
      "ANIM/BUG:1: warning: there are no frames for the direction RIGHT (a folder RIGHT with 1.bmp and on); the "
      "object keeps its last picture when it moves that way",
@@ -352,6 +410,8 @@ const Fault Faults[] = {
      "LEVELS/LVL1.dll:19: error: the level holds more objects than MAXOBJECTS + 1 (2); this one and all after it are "
      "not created. Raise MAXOBJECTS in CORE/ini.crc",
      1},
+    {"no entry level given", [](Files& f) { Replace(f, "CORE/ini.crc", "APPENTRY\r\n1\r\n", ""); },
+     "CORE/ini.crc:1: warning: there is no key APPENTRY; the engine starts with level 0", 1},
     {"entry level missing", [](Files& f) { Replace(f, "CORE/ini.crc", "APPENTRY\r\n1", "APPENTRY\r\n2"); },
      "CORE/ini.crc:22: error: the entry level 2 has no level file LEVELS/LVL2.dll; the engine starts on an empty "
      "screen",
@@ -446,6 +506,15 @@ const Fault Faults[] = {
      "LEVELS/LVL1.dll:11: note: the level is larger than the screen: this object lies outside it, and nothing scrolls "
      "(no player object with DYNAMICSCROLL 1, and USRSCROLL 0), so they are never seen",
      0},
+    {"level larger than the screen, scrolled by a player it lacks",
+     [](Files& f) {
+         Replace(f, "LEVELS/LVL1.dll", "ROCK\r\nROCK\r\n0\r\n", "ROCK\r\nROCK\r\n100\r\n");
+         Replace(f, "LEVELS/LVL1.dll", "BUG\r\nBUG\r\n16\r\n", "BUG\r\nBUG\r\n100\r\n");
+         Append(f, "CORE/ini.crc", {"DYNAMICSCROLL", "1"});
+     },
+     "LEVELS/LVL1.dll:11: note: the level is larger than the screen: 2 objects, the first this one, lie outside it, "
+     "and nothing scrolls (no player object with DYNAMICSCROLL 1, and USRSCROLL 0), so they are never seen",
+     0},
 };
 
 TEST(Checker, TheCleanWorldsGiveNothing) {
@@ -473,6 +542,51 @@ TEST(Checker, EachFaultIsShownAtItsLine) {
         const CheckResult r = RunCheck(WriteWorld(dir, files));
         EXPECT_TRUE(HasLine(r.out, fault.expected)) << r.out;
         EXPECT_EQ(r.exitCode, fault.exitCode) << r.out;
+    }
+}
+
+// What the engine runs as its author meant gives nothing, however near it comes to a fault.
+TEST(Checker, WhatRunsAsMeantGivesNothing) {
+    struct Meant {
+        const char* what;
+        std::function<void(Files&)> make;
+    };
+    // Objects outside the screen are seen when the level scrolls, by a player object (with
+    // any number) or by the user.
+    const auto outside = [](Files& f) {
+        Replace(f, "LEVELS/LVL1.dll", "ROCK\r\nROCK\r\n0\r\n", "ROCK\r\nROCK\r\n100\r\n");
+    };
+    const Meant cases[] = {
+        {"player 1 scrolls the level",
+         [&](Files& f) {
+             outside(f);
+             Append(f, "CORE/ini.crc", {"DYNAMICSCROLL", "1"});
+             Append(f, "GFX/BUG.dll", {"worldFTilePlayerID", "1"});
+         }},
+        {"player 2 scrolls the level",
+         [&](Files& f) {
+             outside(f);
+             Append(f, "CORE/ini.crc", {"DYNAMICSCROLL", "1"});
+             Append(f, "GFX/BUG.dll", {"worldFTilePlayerID", "2"});
+         }},
+        {"the user scrolls the level",
+         [&](Files& f) {
+             outside(f);
+             Append(f, "CORE/ini.crc", {"USRSCROLL", "1"});
+         }},
+        {"no mirror copy asked for, and no side",
+         [](Files& f) {
+             Append(f, "GFX/ROCK.dll", {"worldFTileIsMirror", "0"});
+         }},
+    };
+    for (const Meant& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files files = CleanWorld();
+        c.make(files);
+        TempDir dir;
+        const CheckResult r = RunCheck(WriteWorld(dir, files));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.exitCode, 0);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "level_load.h"
 #include "main_loop.h"
 #include "numbers.h"
+#include "pf_draw2d.h"
 #include "pf_graphics.h"
 #include "state.h"
 #include "test_support.h"
@@ -471,6 +472,26 @@ TEST_F(Editor, TheProblemListFoldsAwayAndComesBackWhenTheProblemsChange) {
     EXPECT_FALSE(listShown());
     Tap(SDL_SCANCODE_H);
     EXPECT_TRUE(listShown());
+}
+
+// Each problem of the list at the top is on a line of its own, one under the other.
+TEST_F(Editor, EachProblemOfTheListIsOnItsOwnLine) {
+    WriteWholeFile("LEVELS/LVL9.dll", CrLfLines({"0", "0", "TILE", "NOSUCH", "-", "10", "10", "8", "8", "1", "TILE",
+                                                 "NOTHERE", "-", "40", "10", "8", "8", "1", "ENGINETILEINFOEND"}));
+    Start(9);
+    const std::vector<uint32_t> px = Pixels();
+    const int32_t lineHeight = PfTextLineHeight();
+    // The text is white over the list's dark amber.
+    auto textInRow = [&](int32_t top) {
+        for (int32_t y = top; y < top + lineHeight; ++y)
+            for (int32_t x = 0; x < PaletteLeft(); ++x) {
+                const uint32_t c = px[static_cast<size_t>(y * kWidth + x)];
+                if (((c >> 16) & 0xFFu) > 0xC0u && ((c >> 8) & 0xFFu) > 0xC0u && (c & 0xFFu) > 0xC0u) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(textInRow(4));
+    EXPECT_TRUE(textInRow(4 + lineHeight));
 }
 
 // An author's level with a record a line short: the editor gives the last record its

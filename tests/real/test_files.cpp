@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -193,6 +194,28 @@ TEST(Files, WorkingFolderEndsWithSeparator) {
     ASSERT_FALSE(wf.empty());
     EXPECT_EQ(wf.back(), '/');
     EXPECT_TRUE(std::filesystem::equivalent(wf, tmp.path()));
+}
+
+// A folder whose path is longer than the first buffer tried (4096 bytes) is still told in full.
+TEST(Files, WorkingFolderLongerThanAPathBuffer) {
+    TempDir tmp;
+    InFolder in(tmp.path());
+    const std::string base = PfWorkingFolder();
+    const std::string name(200, 'd');
+    std::string expected = base;
+    int depth = 0;
+    for (; depth < 24; ++depth) {
+        if (mkdir(name.c_str(), 0700) != 0 || chdir(name.c_str()) != 0) break;
+        expected += name + "/";
+    }
+    const std::string wf = PfWorkingFolder();
+    for (int i = 0; i < depth; ++i) {
+        if (chdir("..") != 0) break;
+        rmdir(name.c_str());
+    }
+    ASSERT_EQ(depth, 24);
+    EXPECT_GT(wf.size(), 4096u);
+    EXPECT_EQ(wf, expected);
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// Live reload on the recording double: a halt ends only the step it happens in, and the
+// message panel fits whatever screen it is drawn on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "double/pf_double.h"
+#include "errors.h"
+#include "halt.h"
+#include "live_reload.h"
+#include "state.h"
+#include "test_support.h"
+
+namespace {
+
+struct EndProgramCalled : std::runtime_error {
+    EndProgramCalled() : std::runtime_error("EndProgram") {}
+};
+void ThrowInsteadOfEnding() { throw EndProgramCalled(); }
+
+// The configuration error of a world whose tables cannot be made.
+void FailingStep() { SystemError(ErrorCodeBadConfiguration); }
+
+int g_StepsRun = 0;
+void CountingStep() { ++g_StepsRun; }
+
+struct LiveReload : ::testing::Test {
+    TempDir dir;
+    std::string oldCwd;
+    void SetUp() override {
+        oldCwd = CurrentFolder();
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        PfDoubleReset();
+        StartRun();
+        StartWorld();
+        EndProgramOverride = ThrowInsteadOfEnding;
+        Program.ScreenOpened = 1;
+        World.ErrorTexts[ErrorCodeBadConfiguration] = "THE CONFIGURATION IS BROKEN BEYOND REPAIR";
+        g_StepsRun = 0;
+    }
+    void TearDown() override {
+        LiveReloadStop();
+        EndProgramOverride = nullptr;
+        (void)chdir(oldCwd.c_str());
+    }
+};
+
+TEST_F(LiveReload, AnErrorEndsOnlyTheStepItHappensIn) {
+    // Without a watch the step runs, and an error in it ends the program as always.
+    EXPECT_TRUE(RunHalting(CountingStep));
+    EXPECT_EQ(g_StepsRun, 1);
+    EXPECT_THROW(RunHalting(FailingStep), EndProgramCalled);
+
+    ASSERT_TRUE(LiveReloadStart());
+    EXPECT_FALSE(RunHalting(FailingStep));
+    EXPECT_TRUE(Halted());
+    // Outside a step, even after a halt, an error takes its usual path.
+    EXPECT_THROW(SystemError(ErrorCodeBadConfiguration), EndProgramCalled);
+    // A step that completes ends the halt and its message.
+    EXPECT_TRUE(RunHalting(CountingStep));
+    EXPECT_EQ(g_StepsRun, 2);
+    EXPECT_FALSE(Halted());
+    EXPECT_TRUE(WatchMessageLines(80).empty());
+}
+
+// A halt's message is broken at blanks into lines of the panel's width; a word longer than
+// a line is cut.
+TEST_F(LiveReload, HaltMessagesAreBrokenAtBlanks) {
+    ASSERT_TRUE(LiveReloadStart());
+    const std::string waits = "THE WORLD WAITS: SAVE THE FIXED FILE AND IT STARTS AGAIN.";
+    struct Message {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Message messages[] = {
+        {"NO SCREEN", {"NO SCREEN"}},
+        {"EXACTLY 10", {"EXACTLY 10"}},
+        {"TEN LETTER   WORDS", {"TEN LETTER", "WORDS"}},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", {"ABCDEFGHIJ", "KLMNOPQRST", "UVWXYZ"}},
+        {"A BCDEFGHIJKLMNOP", {"A", "BCDEFGHIJK", "LMNOP"}},
+        {" ABCDEFGHIJKLMNO", {" ABCDEFGHI", "JKLMNO"}},
+    };
+    for (const Message& m : messages) {
+        SCOPED_TRACE(m.text);
+        World.ErrorTexts[ErrorCodeBadConfiguration] = m.text;
+        ASSERT_FALSE(RunHalting(FailingStep));
+        std::vector<std::string> want = m.lines;
+        want.push_back(waits);
+        EXPECT_EQ(WatchMessageLines(10), want);
+    }
+}
+
+std::vector<std::string> TextsDrawn() {
+    std::vector<std::string> texts;
+    for (const PfCall& call : g_PfCalls)
+        if (call.op == "Text") texts.push_back(call.text);
+    return texts;
+}
+
+// The double's text is 16 pixels high and about 10 wide; the panel keeps a margin of half
+// a line. A screen 240 wide holds 20 columns, so the halt message takes two lines.
+TEST_F(LiveReload, TheMessagePanelShowsWhatTheScreenHolds) {
+    ASSERT_TRUE(LiveReloadStart());
+    ASSERT_FALSE(RunHalting(FailingStep));
+    const std::vector<std::string> all = {"THE CONFIGURATION IS", "BROKEN BEYOND REPAIR",
+                                          "THE WORLD WAITS: SAVE THE FIXED FILE AND IT STARTS AGAIN."};
+    EXPECT_EQ(WatchMessageLines(20), all);
+    const std::vector<std::string> cut = {"THE CONFIGURATION IS",
+                                          "... 2 more lines; tessara-check lists every problem"};
+    struct Screen {
+        float width, height;
+        std::vector<std::string> shown;
+    };
+    const Screen screens[] = {
+        {240, 400, all}, {240, 80, all},  // three lines and the margins
+        {240, 79, cut},  {240, 40, cut},  // a screen too low for even two still shows the first and the count
+        {240, 1, cut},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.height);
+        Program.DesktopWidth = s.width;
+        Program.DesktopHeight = s.height;
+        g_PfCalls.clear();
+        DrawWatchMessages();
+        EXPECT_EQ(TextsDrawn(), s.shown);
+    }
+
+    // The lines stand on a filled box of the halt's dark red, drawn transparent over it.
+    Program.DesktopHeight = 400;
+    g_PfCalls.clear();
+    DrawWatchMessages();
+    const auto firstText =
+        std::find_if(g_PfCalls.begin(), g_PfCalls.end(), [](const PfCall& c) { return c.op == "Text"; });
+    const auto box = std::find_if(g_PfCalls.begin(), firstText, [](const PfCall& c) { return c.op == "Box" && c.e; });
+    ASSERT_NE(box, firstText);
+    EXPECT_EQ(box->rgb, PfRgb(120, 0, 0));
+    EXPECT_GE(box->d, 3 * 16);
+    const auto transparent =
+        std::find_if(g_PfCalls.begin(), firstText, [](const PfCall& c) { return c.op == "TextTransparent"; });
+    ASSERT_NE(transparent, firstText);
+    EXPECT_EQ(transparent->a, 1);
+}
+
+}  // namespace
