@@ -20,10 +20,10 @@ struct ProgramEnded {};
 inline void ThrowInsteadOfEnding() { throw ProgramEnded{}; }
 
 // The start of every run, as a logic test starts each case: the double forgets every
-// call and handle, and every global and table takes its start value.
+// call and handle, and every state record takes its start values.
 inline void StartRun() {
     PfDoubleReset();
-    StartRun();
+    ::StartRun();
     StartWorld();
     EndProgramOverride = ThrowInsteadOfEnding;
 }
