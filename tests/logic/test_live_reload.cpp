@@ -63,6 +63,10 @@ TEST_F(LiveReload, AnErrorEndsOnlyTheStepItHappensIn) {
     EXPECT_EQ(g_StepsRun, 2);
     EXPECT_FALSE(Halted());
     EXPECT_TRUE(WatchMessageLines(80).empty());
+    EXPECT_THROW(SystemError(ErrorCodeBadConfiguration), EndProgramCalled);
+    // With no screen to show a halt on, the error ends the program.
+    Program.ScreenOpened = 0;
+    EXPECT_THROW(RunHalting(FailingStep), EndProgramCalled);
 }
 
 // A halt's message is broken at blanks into lines of the panel's width; a word longer than
