@@ -609,6 +609,23 @@ TEST_F(LevelSave, AMissingFileIsMadeInItsFolder) {
     const std::string reason = SaveLevelText("NOWHERE\\LVL1.dll", level);
     EXPECT_NE(reason.find("NOWHERE"), std::string::npos) << reason;
     EXPECT_NE(reason.find("does not exist"), std::string::npos) << reason;
+    // The reason names the folder that is missing, whatever stands in its place.
+    dir.write("FILE", "not a folder");
+    for (const char* missing : {"NOWHERE", "X", "FILE"}) {
+        const std::string path = std::string(missing) + "/LVL1.dll";
+        EXPECT_EQ(SaveLevelText(path, level), "cannot save " + path + ": the folder " + missing + " does not exist");
+    }
+}
+
+// A new file gets what the user's umask leaves of 0666, and the umask stays as it was.
+TEST_F(LevelSave, ANewFileTakesTheUsersUmask) {
+    dir.write("LEVELS/LVL0.dll", old);
+    const mode_t given = umask(027);
+    const std::string reason = SaveLevelText("LEVELS\\LVL5.dll", EmptyLevelText());
+    const mode_t after = umask(given);
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(ModeOf(dir.path() + "LEVELS/LVL5.dll"), 0640u);
+    EXPECT_EQ(after, 027u);
 }
 
 TEST_F(LevelSave, WhatIsNoRegularFileIsNeitherReadNorReplaced) {
@@ -671,6 +688,11 @@ TEST_F(LevelSave, AProgramEndedJustBeforeTheRenameLeavesTheOldFile) {
     // The backup was made whole before; the temporary file with the new bytes may be left
     // beside the level under a hidden name, which nothing reads.
     EXPECT_EQ(ReadWholeFile(path + ".bak"), old);
+    const std::vector<std::string> left = Names("LEVELS");
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[0].rfind(".LVL2.dll.", 0), 0u) << left[0];
+    EXPECT_EQ(left[0].size(), std::string(".LVL2.dll.XXXXXX").size()) << left[0];
+    EXPECT_EQ(ReadWholeFile(dir.path() + "LEVELS/" + left[0]), LevelTextBytes(level));
 
     EXPECT_EQ(SaveLevelText("LEVELS\\LVL2.dll", level), "");
     EXPECT_EQ(ReadWholeFile(path), LevelTextBytes(level));

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "catalogue.h"
 #include "double/pf_double.h"
 #include "errors.h"
 #include "halt.h"
+#include "level_load.h"
 #include "live_reload.h"
+#include "pf_graphics.h"
 #include "state.h"
 #include "test_support.h"
 
@@ -145,6 +148,70 @@ TEST_F(LiveReload, TheMessagePanelShowsWhatTheScreenHolds) {
         std::find_if(g_PfCalls.begin(), firstText, [](const PfCall& c) { return c.op == "TextTransparent"; });
     ASSERT_NE(transparent, firstText);
     EXPECT_EQ(transparent->a, 1);
+}
+
+// Saved under a watch, pictures and sounds are read again from disk: a picture saved at
+// another size, a new type, a new sound.
+TEST_F(LiveReload, TheCataloguesAreReadAgainFromDisk) {
+    World.GFX = "GFX\\";
+    World.GFXCODEC = ".bmp";
+    World.SOUNDPATH = "SOUND\\";
+    World.SOUNDCODEC = ".wav";
+    dir.write("GFX/ROCK.bmp", BmpHeader(8, 8));
+    dir.write("SOUND/CHIRP.wav", WavBytes({0, 100}));
+    BuildTypeCatalogue();
+    BuildSoundCatalogue();
+    auto typeSize = [](const std::string& name) {
+        for (size_t t = 0; t < World.TypeNames.size(); ++t)
+            if (World.TypeNames[t] == name) return PfImageWidth(World.TypeSprites[t]);
+        return -1;
+    };
+    auto sounds = [] {
+        std::vector<std::string> names;
+        for (int32_t k = 0; k <= World.LastSoundIndex; ++k)
+            names.push_back(World.Sounds[static_cast<size_t>(k)].SoundName);
+        return names;
+    };
+    ASSERT_EQ(typeSize("ROCK"), 8);
+    ASSERT_EQ(sounds(), std::vector<std::string>{"CHIRP"});
+
+    dir.write("GFX/ROCK.bmp", BmpHeader(16, 8));
+    dir.write("GFX/NEW.bmp", BmpHeader(4, 4));
+    dir.write("SOUND/BUZZ.wav", WavBytes({0, 100}));
+    RereadCatalogues();
+    EXPECT_EQ(typeSize("ROCK"), 16);
+    EXPECT_EQ(typeSize("NEW"), 4);
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"BUZZ", "CHIRP"}));
+}
+
+// A saved level file that does not read whole is held back: the level shown stays, and the
+// level's problem list says why, once, however often it is tried.
+TEST_F(LiveReload, ALevelThatDoesNotReadWholeIsHeldWithItsProblems) {
+    World.SIMCORE = "LEVELS\\";
+    World.CurrentLevel = 1;
+    const std::string path = LevelFileName(1);
+    dir.write("LEVELS/LVL1.dll", CrLfLines({"0", "0", "TILE", "ROCK", "ROCK", "0", "0", "8", "8", "0"}));
+    StartProblemList(ProblemList::World);
+    ContentProblem world;
+    world.path = "CORE/ini.crc";
+    world.line = 3;
+    world.message = "a world problem";
+    CollectProblem(world);
+    const std::vector<ContentProblem> shape = LevelFileStructure(path);
+    ASSERT_FALSE(shape.empty());
+    std::vector<std::string> want = {
+        std::to_string(shape.size() + 2) + " problems in the files just read:", "CORE/ini.crc:3: a world problem",
+        "LEVELS/LVL1.dll: not loaded, as it does not read whole: the level shown is the file as last read whole. It "
+        "loads once the problems below are fixed (a file still being saved is waited for)"};
+    for (const ContentProblem& p : shape) want.push_back(ProblemText(p));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(SavedLevelReadsWhole());
+        EXPECT_EQ(ProblemLines(1000), want);
+        EXPECT_EQ(ProblemsIn(ProblemList::Level).size(), shape.size() + 1);
+    }
+    dir.write("LEVELS/LVL1.dll",
+              CrLfLines({"0", "0", "TILE", "ROCK", "ROCK", "0", "0", "8", "8", "0", "ENGINETILEINFOEND"}));
+    EXPECT_TRUE(SavedLevelReadsWhole());
 }
 
 }  // namespace

@@ -381,6 +381,14 @@ const Fault Faults[] = {
      "ANIM/BUG/DEFAULT/5.bmp:1: warning: frame 5 is above MAXANIMFRAMES (4) and is never shown; raise MAXANIMFRAMES "
      "in CORE/ini.crc",
      0},
+    {"frames beyond the engine's 31",
+     [](Files& f) {
+         Replace(f, "CORE/ini.crc", "MAXANIMFRAMES\r\n4", "MAXANIMFRAMES\r\n32");
+         for (int n = 3; n <= 32; ++n) f["ANIM/BUG/DEFAULT/" + std::to_string(n) + ".bmp"] = Bmp(8, 8);
+     },
+     "ANIM/BUG/DEFAULT/32.bmp:1: warning: frame 32 is above MAXANIMFRAMES (32, of which the engine uses 31) and is "
+     "never shown; raise MAXANIMFRAMES in CORE/ini.crc",
+     0},
     {"frames of different sizes", [](Files& f) { f["ANIM/BUG/DEFAULT/2.bmp"] = Bmp(10, 8); },
      "ANIM/BUG/DEFAULT/2.bmp:1: warning: frame is 10x8 while ANIM/BUG/DEFAULT/1.bmp is 8x8; the object's size, and "
      "its collision box, change as it animates",

@@ -30,6 +30,16 @@ struct InFolder {
     std::filesystem::path previous;
 };
 
+// The file descriptors this process holds open.
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
 TEST(Files, LineEndsAndEndOfFile) {
     struct Case {
         std::string bytes;
@@ -91,8 +101,11 @@ TEST(Files, BadHandlesAndPathsFailQuietly) {
     // A pipe would block the open until a writer came: refused at once.
     std::string pipe = tmp.path() + "pipe.txt";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const size_t open = OpenDescriptors();
     EXPECT_EQ(PfFileOpenRead(pipe), 0);
     EXPECT_EQ(PfFileOpenAppend(pipe), 0);
+    EXPECT_EQ(PfFileOpenRead(folder), 0);
+    EXPECT_EQ(OpenDescriptors(), open);  // what is refused is closed again
     // A closed or never-opened handle reads as an empty file that has ended.
     int32_t f = PfFileOpenRead(tmp.write("x.txt", "x\n"));
     PfFileClose(f);
@@ -103,6 +116,16 @@ TEST(Files, BadHandlesAndPathsFailQuietly) {
         PfFileClose(bad);
     }
     EXPECT_EQ(ReadWholeFile(tmp.path() + "x.txt"), "x\n");
+
+    // A handle is never given out again: the closed one does not reach the next file.
+    const int32_t g = PfFileOpenAppend(tmp.write("y.txt", "y\n"));
+    ASSERT_NE(g, 0);
+    EXPECT_NE(g, f);
+    PfFileWriteLine(f, "stale");
+    PfFileClose(f);
+    PfFileWriteLine(g, "fresh");
+    PfFileClose(g);
+    EXPECT_EQ(ReadWholeFile(tmp.path() + "y.txt"), "y\nfresh\r\n");
 }
 
 TEST(Files, AppendKeepsContentsAndEndsLinesWithCrLf) {
@@ -194,6 +217,48 @@ TEST(Files, WorkingFolderEndsWithSeparator) {
     ASSERT_FALSE(wf.empty());
     EXPECT_EQ(wf.back(), '/');
     EXPECT_TRUE(std::filesystem::equivalent(wf, tmp.path()));
+}
+
+// A run started with its standard input closed gets descriptor 0 for the first file it
+// opens or saves, which is a file like any other.
+TEST(Files, AFileOnDescriptorZeroReadsAsAnyOther) {
+    TempDir tmp;
+    const std::string path = tmp.write("x.txt", "first\nsecond\n");
+    const int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    close(0);
+    const int32_t f = PfFileOpenRead(path);
+    const std::string line = PfFileReadLine(f);
+    PfFileClose(f);
+    const std::string saving = PfReplaceFile(path, "saved\n", "");
+    dup2(saved, 0);
+    close(saved);
+    EXPECT_NE(f, 0);
+    EXPECT_EQ(line, "first");
+    EXPECT_EQ(saving, "");
+    EXPECT_EQ(ReadWholeFile(path), "saved\n");
+}
+
+// A save that cannot be made says why, naming the file and the folder, and leaves nothing.
+TEST(Files, ASaveThatCannotBeMadeSaysWhy) {
+    TempDir tmp;
+    const std::string folder = tmp.path().substr(0, tmp.path().size() - 1);
+    const std::string longName = folder + "/" + std::string(250, 'n') + ".dll";
+    tmp.write("folder.dll/inside", "x");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {folder + "/missing/a.dll", "the folder " + folder + "/missing does not exist"},
+        {longName, "cannot create a file in the folder " + folder + ": File name too long"},
+        {folder + "/folder.dll", "it is no regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(PfReplaceFile(c.path, "bytes", ""), "cannot save " + c.path + ": " + c.reason);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 // A folder whose path is longer than the first buffer tried (4096 bytes) is still told in full.

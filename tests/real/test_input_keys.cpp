@@ -213,11 +213,17 @@ TEST_F(InputKeys, F12SavesTheScreenAsAPngBesideTheWorld) {
 
     // The key asks; the frame node takes the shot once its frame is drawn, before the flip.
     EXPECT_EQ(TakeRequestedScreenshot(), "");
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto open = openFiles();
     for (int shot = 0; shot < 2; ++shot) {
         Press(SDL_SCANCODE_F12);
         EXPECT_NE(TakeRequestedScreenshot(), "");
     }
     EXPECT_EQ(TakeRequestedScreenshot(), "");
+    EXPECT_EQ(openFiles(), open);  // looking for a free name leaves no file open
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(world.path() + "screenshots"))
         files.push_back(e.path().filename().string());
