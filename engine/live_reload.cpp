@@ -4,6 +4,7 @@
 // quiet for a moment, and a level file that does not read whole is held back here.
 #include "live_reload.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,9 @@ bool g_Watching = false;  // written here only
 
 // The path as the watch reports it: relative to the world folder, '/' separators.
 std::string WatchedName(const std::string& path) {
-    std::string p = PfResolvePath(path);
-    const std::string folder = PfWorkingFolder();
-    if (p.compare(0, folder.size(), folder) == 0) p = p.substr(folder.size());
-    while (p.compare(0, 2, "./") == 0) p = p.substr(2);
+    std::string p = PfPathInWorkingFolder(path);
+    // The watch names files with "/", whatever the system's separator.
+    std::replace(p.begin(), p.end(), '\\', '/');
     return p;
 }
 

@@ -19,15 +19,6 @@ struct Problems {
 Problems g_Problems[2];  // by ProblemList
 ProblemList g_Target = ProblemList::World;
 
-// The path as an author knows it: relative to the world folder, '/' separators.
-std::string WorldRelative(const std::string& path) {
-    std::string p = PfResolvePath(path);
-    const std::string folder = PfWorkingFolder();
-    if (p.compare(0, folder.size(), folder) == 0) p = p.substr(folder.size());
-    while (p.compare(0, 2, "./") == 0) p = p.substr(2);
-    return p;
-}
-
 int32_t LineHeight() { return PfTextLineHeight() > 0 ? PfTextLineHeight() : 16; }
 
 }  // namespace
@@ -74,7 +65,7 @@ const ContentProblem* FirstWorldError() {
 }
 
 std::string ProblemText(const ContentProblem& p) {
-    std::string where = WorldRelative(p.path);
+    std::string where = PfPathInWorkingFolder(p.path);
     if (p.line > 0) where += ":" + std::to_string(p.line);
     return where + ": " + p.message;
 }

@@ -51,3 +51,6 @@ std::vector<std::string> PfListFolder(const std::string& folder, const std::stri
 // The path as the file system knows it (separators made native, case resolved);
 // the path unchanged where nothing matches.
 std::string PfResolvePath(const std::string& path);
+// The path resolved, and relative to the working folder when it lies below it, without a
+// leading "./": a file named as an author knows it, with the system's separators.
+std::string PfPathInWorkingFolder(const std::string& path);

@@ -1,5 +1,7 @@
 #define FAULT_MODULE "Main Module"
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "editor.h"
@@ -7,9 +9,13 @@
 #include "main_loop.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
+#include "pf_process.h"
 
 int main(int argc, char** argv) {
-    const CommandLine c = ParseCommandLine(argc, argv);
+    const std::vector<std::string> args = PfArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& a : args) pointers.push_back(a.c_str());
+    const CommandLine c = ParseCommandLine(static_cast<int>(pointers.size()), pointers.data());
     if (c.exitCode >= 0) {
         std::fputs(c.text.c_str(), c.exitCode == 0 ? stdout : stderr);
         return c.exitCode;

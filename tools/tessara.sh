@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for people and CI:
 #   tools/tessara.sh run   installs what is missing, builds the engine and runs the demo world
-#   tools/tessara.sh test  installs what is missing, builds and runs every test
+#   tools/tessara.sh test  installs what is missing, builds and runs every test, the
+#                          Windows build's under Wine included
+#   tools/tessara.sh windows  cross-builds the Windows zip (build/windows/*.zip)
 # Safe to run again: packages already present are not touched and builds are incremental.
 set -euo pipefail
 
@@ -15,6 +17,10 @@ packages=(
 )
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3 sox clang libclang-rt-14-dev
   clang-tidy clang-format)
+# The Windows build: the cross compiler, what unpacks Debian's source packages, Wine to run
+# it, and GoogleTest's sources to build for it.
+windows_packages=(mingw-w64 dpkg-dev wine wine64 googletest xvfb xdotool x11-utils python3 fonts-dejavu-core
+  cmake ninja-build ccache libgl1-mesa-dri)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -45,12 +51,27 @@ build() {  # build folder, extra cmake options...
   cmake --build "$dir" -j "$jobs"
 }
 
+# Cross-builds for Windows into build/windows and packs the zip. The libraries are built
+# once from Debian's sources into a cache outside the clone (tools/windows/libraries.sh).
+# $1: a Linux build folder for the tests that compare with it, or "".
+build_windows() {
+  local prefix
+  prefix=$(bash tools/windows/libraries.sh | tail -n 1)
+  TESSARA_WINDOWS_PREFIX=$prefix build build/windows -DCMAKE_TOOLCHAIN_FILE="$here/tools/windows/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTESSARA_BENCH=OFF -DTESSARA_WERROR=ON -DTESSARA_LINUX_BUILD="$1"
+  cmake --build build/windows --target windows_zip
+}
+
 case "${1:-}" in
   run)
     install_missing "${packages[@]}"
     build build/release -DCMAKE_BUILD_TYPE=Release -DTESSARA_TESTS=OFF -DTESSARA_BENCH=OFF
     cd world
     exec ../build/release/tessara
+    ;;
+  windows)
+    install_missing "${windows_packages[@]}"
+    build_windows ""
     ;;
   test)
     install_missing "${packages[@]}" "${test_packages[@]}"
@@ -68,6 +89,9 @@ case "${1:-}" in
     # Leaks are checked, in the tests and in every run of the engine they start.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
+    echo "== The Windows build, under Wine =="
+    install_missing "${windows_packages[@]}"
+    { build_windows "$here/build/test" && ctest --test-dir build/windows --output-on-failure; } || status=1
     echo "== Fuzzing the readers briefly =="
     tools/fuzz.sh 10 || status=1
     echo "== clang-format (.clang-format) =="
@@ -85,7 +109,7 @@ case "${1:-}" in
     exit $status
     ;;
   *)
-    echo "usage: tools/tessara.sh run|test" >&2
+    echo "usage: tools/tessara.sh run|test|windows" >&2
     exit 2
     ;;
 esac

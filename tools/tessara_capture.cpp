@@ -7,8 +7,6 @@
 #define FAULT_MODULE "Main Module"
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -28,6 +26,7 @@
 #include "main_loop.h"
 #include "pf_files.h"
 #include "pf_graphics.h"
+#include "pf_process.h"
 #include "pf_system.h"
 #include "pf_testhooks.h"
 #include "state.h"
@@ -139,7 +138,8 @@ void ParseFrames(const std::string& text, std::set<long>& into) {
 
 Options ParseOptions(int argc, char** argv) {
     Options o;
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = PfArguments(argc, argv);
+    args.erase(args.begin());
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
@@ -403,13 +403,6 @@ bool SaveShownFrame(const std::string& path) {
     return ok;
 }
 
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = -1;
-    if (!(statm >> size >> resident)) return -1;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 void Progress(long done, long total) {
     const int width = 40;
     int filled = static_cast<int>(done * width / total);
@@ -422,30 +415,28 @@ void Progress(long done, long total) {
 
 int main(int argc, char** argv) {
     Options o = ParseOptions(argc, argv);
-    struct stat st;
-    if (stat(o.world.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail("world folder '" + o.world + "' not found");
-    std::string core = o.world + "/CORE/ini.crc";
-    if (stat(core.c_str(), &st) != 0) Fail("'" + o.world + "' has no CORE/ini.crc");
+    std::error_code error;
+    if (!std::filesystem::is_directory(PfNativePath(o.world), error)) Fail("world folder '" + o.world + "' not found");
+    if (!std::filesystem::exists(PfNativePath(o.world + "/CORE/ini.crc"), error))
+        Fail("'" + o.world + "' has no CORE/ini.crc");
     // Whether the folder is there afterwards decides, not the call's result: an existing
     // folder is fine, and a file of that name is not.
     std::error_code made;
-    std::filesystem::create_directories(o.out, made);
-    if (stat(o.out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    std::filesystem::create_directories(PfNativePath(o.out), made);
+    if (!std::filesystem::is_directory(PfNativePath(o.out), error))
         Fail("cannot create output folder '" + o.out + "'" + (made ? ": " + made.message() : std::string()));
     // Opened before entering the world folder, so a relative name means the caller's folder.
     FILE* report = nullptr;
     if (!o.soakReport.empty()) {
-        report = std::fopen(o.soakReport.c_str(), "a");
+        report = PfOpenOutputFile(o.soakReport, "a");
         if (!report) Fail("cannot write " + o.soakReport);
     }
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) Fail("cannot read the working folder");
-    std::string out = o.out[0] == '/' ? o.out : std::string(cwd) + "/" + o.out;
-    if (chdir(o.world.c_str()) != 0) Fail("cannot enter '" + o.world + "'");
+    const std::string out = PfNativePath(o.out).is_absolute() ? o.out : PfWorkingFolder() + o.out;
+    if (!PfSetWorkingFolder(o.world)) Fail("cannot enter '" + o.world + "'");
 
     // Headless unless the caller chose a video driver.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    PfSetEnvironment("SDL_VIDEODRIVER", "offscreen", false);
+    PfSetEnvironment("SDL_AUDIODRIVER", "dummy", false);
     PfSetDesktopOverride(o.width, o.height);
     PfClockSetManualUptime(o.uptimeMs);
     if (o.levelGiven) StartAtLevel(o.level);
@@ -466,7 +457,7 @@ int main(int argc, char** argv) {
 
     FILE* all = nullptr;
     if (o.dumpAll) {
-        all = std::fopen((out + "/dumps.jsonl").c_str(), "w");
+        all = PfOpenOutputFile(out + "/dumps.jsonl", "w");
         if (!all) Fail("cannot write " + out + "/dumps.jsonl");
     }
     for (long frame = 1; frame <= o.frames; ++frame) {
@@ -491,7 +482,8 @@ int main(int argc, char** argv) {
         if (report && World.CurrentLevel != shownBefore) {
             const PfLiveHandleCounts h = PfLiveHandles();
             std::fprintf(report, "load=%ld frame=%ld level=%d rss_kb=%ld images=%d sprites=%d sounds=%d textures=%d\n",
-                         ++loads, frame, World.CurrentLevel, ResidentKb(), h.images, h.sprites, h.sounds, h.textures);
+                         ++loads, frame, World.CurrentLevel, PfResidentKilobytes(), h.images, h.sprites, h.sounds,
+                         h.textures);
             std::fflush(report);
         }
         if (o.shots.count(frame)) {
@@ -502,7 +494,7 @@ int main(int argc, char** argv) {
         if (o.dumps.count(frame)) {
             char name[64];
             std::snprintf(name, sizeof name, "/frame%05ld.json", frame);
-            FILE* f = std::fopen((out + name).c_str(), "w");
+            FILE* f = PfOpenOutputFile(out + name, "w");
             if (f) {
                 std::string d = Dump(frame);
                 std::fwrite(d.data(), 1, d.size(), f);

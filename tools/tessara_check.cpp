@@ -9,14 +9,13 @@
 #define FAULT_MODULE "Main Module"
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +34,7 @@
 #include "pf_files.h"
 #include "pf_graphics.h"
 #include "pf_image_header.h"
+#include "pf_process.h"
 #include "pf_sound.h"
 #include "pf_system.h"
 #include "state.h"
@@ -75,18 +75,12 @@ std::vector<ContentProblem> g_Problems;
 std::map<std::string, Setting> g_Settings;
 std::map<std::string, std::map<std::string, Setting>> g_TypeSettings;
 std::map<int32_t, int32_t> g_ObjectLines;  // object index -> line of its record, this level
-std::string g_World;                       // the working folder, with its separator
 
 struct EndOfRun {};
 
-// A reported path as the author sees it: relative to the world folder, "/" separators,
-// the case the file system has.
-std::string Shown(const std::string& path) {
-    std::string p = PfResolvePath(path);
-    if (p.rfind(g_World, 0) == 0) p = p.substr(g_World.size());
-    while (p.rfind("./", 0) == 0) p = p.substr(2);
-    return p;
-}
+// A reported path as the author sees it: relative to the world folder, the system's
+// separators, the case the file system has.
+std::string Shown(const std::string& path) { return PfPathInWorkingFolder(path); }
 
 // Bytes that are not UTF-8 (a name from a file saved in another encoding) are shown as
 // \xHH, so that every line printed, and the JSON, is UTF-8.
@@ -248,13 +242,13 @@ void TakeProblems() {
 // Files
 
 bool IsFile(const std::string& path) {
-    struct stat st;
-    return !path.empty() && stat(PfResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(PfNativePath(PfResolvePath(path)), error);
 }
 
 bool IsFolder(const std::string& path) {
-    struct stat st;
-    return !path.empty() && stat(PfResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(PfNativePath(PfResolvePath(path)), error);
 }
 
 // The folder part of a prefix such as "LEVELS\" or "LEVELS\world_".
@@ -890,8 +884,9 @@ void CheckWorld() {
 int main(int argc, char** argv) {
     bool json = false;
     std::string world;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    const std::vector<std::string> args = PfArguments(argc, argv);
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(Usage, stdout);
             return 0;
@@ -912,18 +907,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessara-check: no world folder given\n%s", Usage);
         return 2;
     }
-    if (chdir(world.c_str()) != 0) {
+    if (!PfSetWorkingFolder(world)) {
         std::fprintf(stderr, "tessara-check: cannot enter %s\n", world.c_str());
         return 2;
     }
     // Images decode without a screen; sounds decode on the dummy audio driver.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    PfSetEnvironment("SDL_AUDIODRIVER", "dummy", true);
+    PfSetEnvironment("SDL_VIDEODRIVER", "dummy", true);
     SDL_Init(SDL_INIT_TIMER);
     PfFilesStart();
     PfSoundStart();
     PfSetWarningSink(OnPlatformWarning);
-    g_World = PfWorkingFolder();
     ContentCollector collector;
     collector.problem = OnProblem;
     collector.setting = OnSetting;

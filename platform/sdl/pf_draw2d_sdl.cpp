@@ -61,6 +61,18 @@ std::vector<int> g_Indices;
 
 Uint8 Channel(int32_t v) { return static_cast<Uint8>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
+// A relative font path is the font shipped beside the program (a folder unpacked from a
+// zip has no system font folder to rely on), wherever it was started from.
+std::string FontPath() {
+    const std::string path = TESSARA_FONT_PATH;
+    if (!path.empty() && (path[0] == '/' || (path.size() > 1 && path[1] == ':'))) return path;
+    char* base = SDL_GetBasePath();
+    if (!base) return path;
+    const std::string beside = base + path;
+    SDL_free(base);
+    return beside;
+}
+
 bool OpenFont() {
     if (g_Text.fontTried) return g_Text.font != nullptr;
     g_Text.fontTried = true;
@@ -68,8 +80,8 @@ bool OpenFont() {
         if (TTF_Init() != 0) return false;
         g_Text.ttfStarted = true;
     }
-    FILE* f = PfOpenRegularFile(TESSARA_FONT_PATH);
-    SDL_RWops* rw = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    FILE* f = PfOpenRegularFile(FontPath());
+    SDL_RWops* rw = f ? PfSdlStreamFromFile(f) : nullptr;
     if (f && !rw) std::fclose(f);
     g_Text.font = rw ? TTF_OpenFontRW(rw, 1, kFontPoints) : nullptr;
     if (!g_Text.font) return false;

@@ -101,7 +101,7 @@ SDL_Surface* DecodeFile(const std::string& path) {
         WarnTooLarge(path, header.width, header.height);
         return nullptr;
     }
-    SDL_RWops* file = SDL_RWFromFP(f, SDL_TRUE);
+    SDL_RWops* file = PfSdlStreamFromFile(f);
     if (!file) {
         std::fclose(f);
         return nullptr;
@@ -129,7 +129,7 @@ SDL_Surface* DecodeFile(const std::string& path) {
     if (s || shortRead) return s;
     // Not a TGA after all: a file of another kind under a .tga name still loads.
     f = PfOpenRegularFile(path);
-    file = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    file = f ? PfSdlStreamFromFile(f) : nullptr;
     if (!file) {
         if (f) std::fclose(f);
         return nullptr;

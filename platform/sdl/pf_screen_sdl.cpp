@@ -99,7 +99,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     return r;
 }
 
-SDL_Window* CreateWindow(const std::string& title, int32_t width, int32_t height, Uint32 extraFlags) {
+SDL_Window* OpenSdlWindow(const std::string& title, int32_t width, int32_t height, Uint32 extraFlags) {
     const bool headless = g_Display.overrideWidth > 0 && g_Display.overrideHeight > 0;
     const bool windowed = !headless && g_Display.windowWidth > 0 && g_Display.windowHeight > 0;
     // A headless run gets a window of the desktop size it pretends to have, a windowed
@@ -249,12 +249,12 @@ int32_t PfOpenScreen(int32_t width, int32_t height, int32_t /*depth*/, const std
 
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_Window* window = CreateWindow(title, width, height, SDL_WINDOW_OPENGL);
+    SDL_Window* window = OpenSdlWindow(title, width, height, SDL_WINDOW_OPENGL);
     SDL_Renderer* renderer = window ? CreateRenderer(window) : nullptr;
     if (window && !renderer) {
         // Without OpenGL, a plain window may still take another renderer.
         SDL_DestroyWindow(window);
-        window = CreateWindow(title, width, height, 0);
+        window = OpenSdlWindow(title, width, height, 0);
         renderer = window ? CreateRenderer(window) : nullptr;
     }
     if (!renderer) {

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 
 // Null while no screen is open.
 SDL_Renderer* PfSdlRenderer();
@@ -44,3 +45,8 @@ bool PfSdlStartVideo();
 // Map between SDL scancodes and DirectInput scan codes (0 where none).
 int32_t PfScanCodeFromSdl(int32_t sdlScancode);
 int32_t PfSdlFromScanCode(int32_t scanCode);
+
+// SDL's stream over an open file, which closes the file with it. SDL's own SDL_RWFromFP is
+// missing from its Windows builds, where a C runtime's FILE may not cross into its DLL; the
+// reads here stay on this side. Null when it cannot be made, and the file then stays open.
+SDL_RWops* PfSdlStreamFromFile(std::FILE* file);

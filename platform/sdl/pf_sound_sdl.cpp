@@ -148,7 +148,7 @@ int32_t PfSoundLoad(const std::string& path) {
     if (g_Mode == AudioMode::Device || g_Mode == AudioMode::Silent) {
         auto it = g_Chunks.find(file);
         if (it == g_Chunks.end()) {
-            SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+            SDL_RWops* rw = PfSdlStreamFromFile(f);
             if (!rw) {
                 std::fclose(f);
                 return 0;

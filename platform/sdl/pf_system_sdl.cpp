@@ -1,10 +1,11 @@
 // Message boxes, local time, the millisecond clock and sleeping through SDL2.
 #include "pf_system.h"
 #include "pf_testhooks.h"
+#include "pf_uptime.h"
 #include "sdl/pf_sdl_internal.h"
 
 #include <SDL.h>
-#include <sys/time.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,9 +65,13 @@ bool BoxCanBeShown() {
     if (!driver) driver = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && IsHeadlessDriver(driver)) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetNumVideoDisplays() < 1) return false;
+#if defined(_WIN32)
+    return true;  // a Windows desktop is always there to click OK
+#else
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+#endif
 }
 
 // Whether SDL_VIDEODRIVER names the driver (it may list several, separated by commas).
@@ -111,9 +116,8 @@ void PfSystemStart() {
     // Video belongs to the screen, which also starts it when it opens; starting it
     // here gives the window events from the first pass. No display is no failure.
     PfSdlStartVideo();
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    PfRandomSeed(static_cast<uint64_t>(tv.tv_sec) * 1000000u + static_cast<uint64_t>(tv.tv_usec));
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    PfRandomSeed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count()));
 }
 
 void PfSystemShutdown() { SDL_Quit(); }
@@ -137,7 +141,11 @@ PfDateTime PfLocalTime() {
     std::time_t now = std::time(nullptr);
     std::tm tm;
     std::memset(&tm, 0, sizeof tm);
+#if defined(_WIN32)
+    localtime_s(&tm, &now);
+#else
     localtime_r(&now, &tm);
+#endif
     return PfDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
@@ -162,14 +170,8 @@ void PfClockSetManualUptime(uint64_t uptimeMs) { PfClockSetManual(static_cast<in
 // at once, the first life tick and rate check come in the first frame), so the clock
 // cannot count from the program's own start.
 static uint64_t MillisecondsSinceBoot() {
-#ifdef CLOCK_BOOTTIME
-    const clockid_t since_boot = CLOCK_BOOTTIME;
-#else
-    const clockid_t since_boot = CLOCK_MONOTONIC;  // since boot too, less any time asleep
-#endif
-    struct timespec ts;
-    if (clock_gettime(since_boot, &ts) != 0) return SDL_GetTicks64();
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    uint64_t uptime = 0;
+    return PfUptimeMilliseconds(uptime) ? uptime : SDL_GetTicks64();
 }
 
 // What is taken off the uptime, fixed at the first reading, so that the clock starts

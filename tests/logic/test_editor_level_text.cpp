@@ -1,9 +1,11 @@
 // The editor's level files: cut into lines and grouped into records as the engine reads
 // them, given back byte for byte, edited, and saved so that a save never costs the level.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cfloat>
@@ -549,6 +551,9 @@ TEST(LevelText, NumbersAreShortAndReadBackByTheEngine) {
     }
 }
 
+// The saves below are of the POSIX file system: its permission bits, umask, pipes and a
+// process that ends mid-save. The Windows save has its own tests (tests/windows).
+#if !defined(_WIN32)
 mode_t ModeOf(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -698,5 +703,7 @@ TEST_F(LevelSave, AProgramEndedJustBeforeTheRenameLeavesTheOldFile) {
     EXPECT_EQ(ReadWholeFile(path), LevelTextBytes(level));
     EXPECT_EQ(ModeOf(path), 0640u);
 }
+
+#endif  // !_WIN32
 
 }  // namespace

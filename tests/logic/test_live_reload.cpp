@@ -200,9 +200,11 @@ TEST_F(LiveReload, ALevelThatDoesNotReadWholeIsHeldWithItsProblems) {
     const std::vector<ContentProblem> shape = LevelFileStructure(path);
     ASSERT_FALSE(shape.empty());
     std::vector<std::string> want = {
-        std::to_string(shape.size() + 2) + " problems in the files just read:", "CORE/ini.crc:3: a world problem",
-        "LEVELS/LVL1.dll: not loaded, as it does not read whole: the level shown is the file as last read whole. It "
-        "loads once the problems below are fixed (a file still being saved is waited for)"};
+        std::to_string(shape.size() + 2) + " problems in the files just read:",
+        Native("CORE/ini.crc:3: a world problem"),
+        Native("LEVELS/LVL1.dll") +
+            ": not loaded, as it does not read whole: the level shown is the file as last read whole. It "
+            "loads once the problems below are fixed (a file still being saved is waited for)"};
     for (const ContentProblem& p : shape) want.push_back(ProblemText(p));
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_FALSE(SavedLevelReadsWhole());

@@ -37,8 +37,8 @@ struct ProblemListTest : ::testing::Test {
     }
 };
 
-// The path as the author knows it, relative to the world folder with '/' between names,
-// and the line when there is one.
+// The path as the author knows it, relative to the world folder with the system's
+// separator between names, and the line when there is one.
 TEST_F(ProblemListTest, EachProblemNamesItsFileAsTheAuthorKnowsIt) {
     struct Case {
         std::string path;
@@ -57,7 +57,7 @@ TEST_F(ProblemListTest, EachProblemNamesItsFileAsTheAuthorKnowsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(ProblemText(Problem(c.path, c.line, "m")), c.shown);
+        EXPECT_EQ(ProblemText(Problem(c.path, c.line, "m")), Native(c.shown));
     }
 }
 
@@ -67,13 +67,13 @@ TEST_F(ProblemListTest, EveryProblemIsCountedAndTheFirst200AreListed) {
     EXPECT_TRUE(ProblemLines(80).empty());
     ReportContent("GFX/ROCK.dll", 1, Severity::Warning, "first");
     EXPECT_EQ(ProblemLines(80),
-              (std::vector<std::string>{"1 problem in the files just read:", "GFX/ROCK.dll:1: first"}));
+              (std::vector<std::string>{"1 problem in the files just read:", Native("GFX/ROCK.dll:1: first")}));
 
     for (int32_t line = 2; line <= 250; ++line) CollectProblem(Problem("CORE/ini.crc", line, "more"));
     std::vector<std::string> lines = ProblemLines(80);
     ASSERT_EQ(lines.size(), 201u);
     EXPECT_EQ(lines[0], "250 problems in the files just read:");
-    EXPECT_EQ(lines[200], "CORE/ini.crc:200: more");
+    EXPECT_EQ(lines[200], Native("CORE/ini.crc:200: more"));
     EXPECT_EQ(ProblemCount(), 250u);
 
     // The level's list comes after the world's, and starting it again empties it alone.
@@ -81,7 +81,7 @@ TEST_F(ProblemListTest, EveryProblemIsCountedAndTheFirst200AreListed) {
     CollectProblem(Problem("LEVELS/LVL1.dll", 3, "level"));
     lines = ProblemLines(80);
     EXPECT_EQ(lines[0], "251 problems in the files just read:");
-    EXPECT_EQ(lines.back(), "LEVELS/LVL1.dll:3: level");
+    EXPECT_EQ(lines.back(), Native("LEVELS/LVL1.dll:3: level"));
     StartProblemList(ProblemList::Level);
     EXPECT_EQ(ProblemCount(), 250u);
     StartProblemList(ProblemList::World);

@@ -2,7 +2,9 @@
 // message" line the author is shown, and the exit code. The demo and tutorial worlds
 // check clean.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +23,41 @@ struct CheckResult {
     std::string out;
 };
 
+// The other checker's report as this one's, for the table: CR LF line ends read as LF, and
+// "\\" read as "/" (the expected lines are read the same way, by Comparable). Paths the
+// author wrote are quoted as written on both systems, the files found are named with the
+// system's separators; that each line's location has Windows separators only is checked
+// here.
+const bool g_OtherChecker = std::getenv("TESSARA_CHECK_COMMAND") != nullptr;
+
+std::string Comparable(std::string text) {
+    if (g_OtherChecker) std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+std::string FromWindowsReport(const std::string& report) {
+    std::string out;
+    size_t start = 0;
+    while (start < report.size()) {
+        size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        std::string line = report.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string location = line.substr(0, line.find(':', 2));
+        EXPECT_EQ(location.find('/'), std::string::npos) << "a location with '/': " << line;
+        out += Comparable(line) + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+// TESSARA_CHECK_COMMAND runs another build of the checker on the same table (the Windows
+// one under Wine).
 CheckResult RunCheck(const std::string& folder, const std::string& options = "") {
     const char* dir = std::getenv("TESSARA_TEST_BINARY_DIR");
-    const std::string command =
-        std::string(dir ? dir : ".") + "/tools/tessara-check " + options + " '" + folder + "' 2>/dev/null";
+    const char* other = std::getenv("TESSARA_CHECK_COMMAND");
+    const std::string program = other ? std::string(other) : std::string(dir ? dir : ".") + "/tools/tessara-check";
+    const std::string command = program + " " + options + " '" + folder + "' 2>/dev/null";
     CheckResult r;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return r;
@@ -32,6 +65,7 @@ CheckResult RunCheck(const std::string& folder, const std::string& options = "")
     size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
     const int status = pclose(pipe);
+    if (other) r.out = FromWindowsReport(r.out);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
@@ -548,7 +582,7 @@ TEST(Checker, EachFaultIsShownAtItsLine) {
         fault.make(files);
         TempDir dir;
         const CheckResult r = RunCheck(WriteWorld(dir, files));
-        EXPECT_TRUE(HasLine(r.out, fault.expected)) << r.out;
+        EXPECT_TRUE(HasLine(r.out, Comparable(fault.expected))) << r.out;
         EXPECT_EQ(r.exitCode, fault.exitCode) << r.out;
     }
 }

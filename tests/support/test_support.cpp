@@ -1,12 +1,15 @@
 #include "test_support.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
-#include <unistd.h>
+#include "pf_process.h"
 
 namespace fs = std::filesystem;
 
@@ -15,24 +18,32 @@ namespace {
 // the folders of the build and of the sources for tests that need files from them.
 struct HeadlessDefaults {
     HeadlessDefaults() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "disk", 0);
+        PfSetEnvironment("SDL_VIDEODRIVER", "offscreen", false);
+        PfSetEnvironment("SDL_AUDIODRIVER", "disk", false);
 #ifdef TESSARA_TEST_BINARY_DIR_DEFAULT
-        setenv("TESSARA_TEST_BINARY_DIR", TESSARA_TEST_BINARY_DIR_DEFAULT, 0);
+        PfSetEnvironment("TESSARA_TEST_BINARY_DIR", TESSARA_TEST_BINARY_DIR_DEFAULT, false);
 #endif
 #ifdef TESSARA_SOURCE_DIR_DEFAULT
-        setenv("TESSARA_SOURCE_DIR", TESSARA_SOURCE_DIR_DEFAULT, 0);
+        PfSetEnvironment("TESSARA_SOURCE_DIR", TESSARA_SOURCE_DIR_DEFAULT, false);
 #endif
     }
 } g_HeadlessDefaults;
 }  // namespace
 
 TempDir::TempDir() {
-    std::string templ = (fs::temp_directory_path() / "tessara-test-XXXXXX").string();
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-    dir = std::string(buf.data()) + "/";
+    // A new folder of a random name: creating it fails if another process has it.
+    static std::mt19937_64 random{std::random_device{}()};
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tessara-test-%06llx", static_cast<unsigned long long>(random() & 0xFFFFFF));
+        std::error_code ec;
+        if (fs::create_directory(base / name, ec)) {
+            dir = (base / name).string() + "/";
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -66,8 +77,9 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 }
 
 std::string CurrentFolder() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) ? buffer : "/";
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    return ec ? std::string("/") : here.string();
 }
 
 namespace {
@@ -104,4 +116,11 @@ std::string WavBytes(const std::vector<int16_t>& frames, int channels) {
     for (int16_t v : frames)
         for (int c = 0; c < channels; ++c) s += Le16(static_cast<uint16_t>(v));
     return s;
+}
+
+std::string Native(std::string path) {
+#if defined(_WIN32)
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
 }

@@ -34,3 +34,7 @@ std::string Bmp(int32_t w, int32_t h, uint8_t r = 200, uint8_t g = 50, uint8_t b
 std::string BmpHeader(int32_t w, int32_t h);
 // A 16-bit PCM WAV at 44.1 kHz; frame i holds frames[i] in each of its channels.
 std::string WavBytes(const std::vector<int16_t>& frames, int channels = 2);
+
+// A path as the system writes it: "/" between names on POSIX, "\" on Windows, where the
+// engine's messages name files with the system's separators.
+std::string Native(std::string path);

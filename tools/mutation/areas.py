@@ -25,8 +25,12 @@ TOOL_SOURCES = [
     # The files an author's tools read, watch and write: the platform's file, folder-watch
     # and image-header code, and the F12 screenshot (too small to be an area of its own,
     # where a fair share would draw most of its sites in every sample).
+    # The Windows twins are not built here, so no test of this machine can judge them.
     ("platform/pf_files", "files"),
+    ("platform/posix/pf_files", "files"),
+    ("platform/pf_paths", "files"),
     ("platform/pf_watch", "files"),
+    ("platform/posix/pf_watch", "files"),
     ("platform/pf_image_header", "files"),
     ("presentation/screenshot", "files"),
 ]

@@ -11,14 +11,13 @@
 #include <cstring>
 #include <exception>
 
-volatile PfFaultMarkRecord g_PfFaultMark = {"Main Module", 0};
+#include "pf_fault_internal.h"
 
 namespace {
 
 const int kFaultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS};
 constexpr int kSignalCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
 
-PfFaultHandler g_Handler = nullptr;
 bool g_Started = false;
 struct sigaction g_Previous[kSignalCount];
 stack_t g_PreviousAltStack;
@@ -31,31 +30,7 @@ alignas(16) char g_AltStack[64 * 1024];
 sigjmp_buf* volatile g_GuardJump = nullptr;
 pthread_t g_GuardThread;
 
-// Filled inside the signal handler, so plain arrays and no allocation.
-char g_Description[160];
-const char* volatile g_FaultModule = "Main Module";
-volatile int32_t g_FaultLine = 0;
 volatile int g_FaultSignal = 0;
-
-void Append(char* buf, size_t cap, size_t& len, const char* text) {
-    while (*text && len + 1 < cap) buf[len++] = *text++;
-    buf[len] = '\0';
-}
-
-void AppendHex(char* buf, size_t cap, size_t& len, uintptr_t value) {
-    char digits[2 * sizeof(uintptr_t) + 1];
-    int n = 0;
-    do {
-        digits[n++] = "0123456789ABCDEF"[value & 0xF];
-        value >>= 4;
-    } while (value);
-    while (n < 8) digits[n++] = '0';
-    char text[sizeof digits + 1];
-    for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
-    text[n] = '\0';
-    Append(buf, cap, len, "0x");
-    Append(buf, cap, len, text);
-}
 
 const char* KindOf(int sig, int code) {
     switch (sig) {
@@ -69,12 +44,6 @@ const char* KindOf(int sig, int code) {
         return "FLOATING POINT ERROR (SIGFPE)";
     default: return "FAULT";
     }
-}
-
-void TakeMark() {
-    const char* module = g_PfFaultMark.module;
-    g_FaultModule = module ? module : "Main Module";
-    g_FaultLine = g_PfFaultMark.line;
 }
 
 void RaiseWithDefaultAction(int sig) {
@@ -94,35 +63,24 @@ void OnFaultSignal(int sig, siginfo_t* info, void*) {
         RaiseWithDefaultAction(sig);
         return;
     }
-    size_t len = 0;
-    g_Description[0] = '\0';
-    Append(g_Description, sizeof g_Description, len, KindOf(sig, info ? info->si_code : 0));
-    Append(g_Description, sizeof g_Description, len, " at address ");
-    AppendHex(g_Description, sizeof g_Description, len, reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr));
-    TakeMark();
+    PfFaultRecordAt(KindOf(sig, info ? info->si_code : 0), reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr));
     g_FaultSignal = sig;
     siglongjmp(*guard, 1);
 }
 
 [[noreturn]] void RunHandler(int sig) {
-    if (g_Handler) g_Handler();
+    if (g_PfFaultHandler) g_PfFaultHandler();
     // No handler, or one that came back: the fault stays fatal.
     if (sig) RaiseWithDefaultAction(sig);
     std::abort();
 }
 
 void RecordText(const char* prefix, const char* text) {
-    size_t len = 0;
-    g_Description[0] = '\0';
-    Append(g_Description, sizeof g_Description, len, prefix);
-    Append(g_Description, sizeof g_Description, len, text);
-    TakeMark();
+    PfFaultRecordText(prefix, text);
     g_FaultSignal = 0;
 }
 
 }  // namespace
-
-void PfFaultInstall(PfFaultHandler handler) { g_Handler = handler; }
 
 void PfFaultStart() {
     if (g_Started) return;
@@ -149,10 +107,6 @@ void PfFaultShutdown() {
     g_AltStackSet = false;
     g_Started = false;
 }
-
-std::string PfFaultDescription() { return g_Description; }
-std::string PfFaultModule() { return g_FaultModule; }
-int32_t PfFaultLine() { return g_FaultLine; }
 
 void PfFaultGuard(void (*body)()) {
     if (!body) return;

@@ -11,30 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 
-#include "pf_testhooks.h"
+#include "pf_files_internal.h"
+#include "pf_paths.h"
 
 namespace {
-
-struct FileRecord {
-    FILE* stream;
-    bool lastWasWrite;  // update streams need a seek between writing and reading
-};
-
-std::unordered_map<int32_t, FileRecord> g_Files;
-int32_t g_NextFileHandle = 1;
-
-unsigned char LowerAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 bool NameExists(const std::string& path) {
     struct stat st;
@@ -54,71 +35,6 @@ std::vector<std::string> RawListing(const std::string& folder) {
     closedir(d);
     return names;
 }
-
-// "*" matches any run of bytes; every other byte matches itself regardless of ASCII case.
-bool WildcardMatch(const std::string& name, const std::string& pattern) {
-    size_t n = 0, p = 0;
-    size_t starP = std::string::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && LowerAscii(static_cast<unsigned char>(pattern[p])) ==
-                                             LowerAscii(static_cast<unsigned char>(name[n]))) {
-            ++p;
-            ++n;
-        } else if (starP != std::string::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
-FileRecord* FindFile(int32_t file) {
-    auto it = g_Files.find(file);
-    return it == g_Files.end() ? nullptr : &it->second;
-}
-
-void PrepareForRead(FileRecord& r) {
-    if (r.lastWasWrite) {
-        std::fseek(r.stream, 0, SEEK_CUR);
-        r.lastWasWrite = false;
-    }
-}
-
-// Opens without blocking (a pipe or device could wait forever) and keeps only regular
-// files: a folder opens fine for reading on POSIX but is no file.
-FILE* OpenRegularStream(const std::string& path, int flags, const char* mode) {
-    if (path.empty()) return nullptr;
-    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* stream = fdopen(fd, mode);
-    if (!stream) close(fd);
-    return stream;
-}
-
-int32_t OpenRegular(const std::string& path, int flags, const char* mode) {
-    if (path.empty()) return 0;
-    FILE* stream = OpenRegularStream(PfResolvePath(path), flags, mode);
-    if (!stream) return 0;
-    int32_t handle = g_NextFileHandle;
-    while (handle <= 0 || g_Files.count(handle)) handle = (handle <= 0) ? 1 : handle + 1;
-    g_NextFileHandle = (handle == INT32_MAX) ? 1 : handle + 1;
-    g_Files[handle] = FileRecord{stream, false};
-    return handle;
-}
-
-void (*g_ReplaceHook)() = nullptr;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -192,22 +108,24 @@ std::string RenameOver(const std::string& temp, const std::string& target) {
 
 }  // namespace
 
-FILE* PfOpenRegularFile(const std::string& path) { return OpenRegularStream(path, O_RDONLY, "rb"); }
-
-bool PfReadWholeFile(const std::string& path, std::string& bytes) {
-    FILE* f = PfOpenRegularFile(path);
-    if (!f) return false;
-    std::string read;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) read.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (ok) bytes = std::move(read);
-    return ok;
+// Opens without blocking (a pipe or device could wait forever) and keeps only regular
+// files: a folder opens fine for reading on POSIX but is no file.
+FILE* PfOpenRegularStream(const std::string& path, PfOpenFor purpose) {
+    if (path.empty()) return nullptr;
+    const bool append = purpose == PfOpenFor::Append;
+    const int flags = append ? (O_RDWR | O_CREAT | O_APPEND) : O_RDONLY;
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, append ? "a+b" : "rb");
+    if (!stream) close(fd);
+    return stream;
 }
-
-void PfSetReplaceHook(void (*hook)()) { g_ReplaceHook = hook; }
 
 std::string PfReplaceFile(const std::string& path, const std::string& bytes, const std::string& backup) {
     const std::string cannot = "cannot save " + path + ": ";
@@ -245,7 +163,7 @@ std::string PfReplaceFile(const std::string& path, const std::string& bytes, con
         }
     }
 
-    if (g_ReplaceHook) g_ReplaceHook();
+    PfRunReplaceHook();
     failure = RenameOver(temp, target);
     return failure.empty() ? std::string() : cannot + failure;
 }
@@ -277,7 +195,7 @@ std::string PfResolvePath(const std::string& path) {
             std::vector<std::string> names = RawListing(out);
             std::sort(names.begin(), names.end());
             auto hit =
-                std::find_if(names.begin(), names.end(), [&](const std::string& n) { return EqualNoCase(n, comp); });
+                std::find_if(names.begin(), names.end(), [&](const std::string& n) { return PfEqualNoCase(n, comp); });
             if (hit != names.end()) {
                 out += *hit;
             } else {
@@ -290,72 +208,6 @@ std::string PfResolvePath(const std::string& path) {
         i = j + 1;
     }
     return out;
-}
-
-void PfFilesStart() {}
-
-void PfFilesShutdown() {
-    for (auto& entry : g_Files) std::fclose(entry.second.stream);
-    g_Files.clear();
-}
-
-int32_t PfFileOpenRead(const std::string& path) { return OpenRegular(path, O_RDONLY, "rb"); }
-
-int32_t PfFileOpenAppend(const std::string& path) {
-    // Reads start at the beginning; every write goes to the end, however far reading got.
-    return OpenRegular(path, O_RDWR | O_CREAT | O_APPEND, "a+b");
-}
-
-std::string PfFileReadLine(int32_t file) {
-    std::string line;
-    FileRecord* r = FindFile(file);
-    if (!r) return line;
-    PrepareForRead(*r);
-    FILE* f = r->stream;
-    int c;
-    while ((c = getc_unlocked(f)) != EOF) {
-        if (c == '\n' || c == '\0') break;
-        if (c == '\r') {
-            int next = getc_unlocked(f);
-            if (next != '\n' && next != EOF) ungetc(next, f);
-            break;
-        }
-        line.push_back(static_cast<char>(c));
-    }
-    return line;
-}
-
-int32_t PfFileEof(int32_t file) {
-    FileRecord* r = FindFile(file);
-    if (!r) return 1;  // a loop reading a bad handle must still end
-    PrepareForRead(*r);
-    int c = getc_unlocked(r->stream);
-    if (c == EOF) {
-        std::clearerr(r->stream);
-        return 1;
-    }
-    ungetc(c, r->stream);
-    return 0;
-}
-
-void PfFileWriteLine(int32_t file, const std::string& text) {
-    FileRecord* r = FindFile(file);
-    if (!r) return;
-    if (!r->lastWasWrite) {
-        std::fseek(r->stream, 0, SEEK_CUR);
-        r->lastWasWrite = true;
-    }
-    std::fwrite(text.data(), 1, text.size(), r->stream);
-    std::fwrite("\r\n", 1, 2, r->stream);
-    // Logs are written just before the program ends on a fault: keep them on disk.
-    std::fflush(r->stream);
-}
-
-void PfFileClose(int32_t file) {
-    auto it = g_Files.find(file);
-    if (it == g_Files.end()) return;
-    std::fclose(it->second.stream);
-    g_Files.erase(it);
 }
 
 std::string PfWorkingFolder() {
@@ -394,7 +246,7 @@ std::vector<std::string> PfListFolder(const std::string& folder, const std::stri
     if (!d) return names;
     while (dirent* e = readdir(d)) {
         std::string name = e->d_name;
-        if (name == "." || name == ".." || !WildcardMatch(name, pattern)) continue;
+        if (name == "." || name == ".." || !PfWildcardMatch(name, pattern)) continue;
         bool keep = (e->d_type == DT_REG || e->d_type == DT_DIR);
         if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
             struct stat st;

@@ -1,0 +1,13 @@
+// What the fault capture of every system shares: the record of the last fault and the
+// installed handler. The record is filled inside a signal or exception handler, so it is
+// plain arrays written without allocation. Private to the platform layer.
+#pragma once
+#include <cstdint>
+
+#include "pf_system.h"
+
+extern PfFaultHandler g_PfFaultHandler;
+// "KIND at address 0x...", with the module and line of the last mark.
+void PfFaultRecordAt(const char* kind, uintptr_t address);
+// PREFIX followed by TEXT, with the module and line of the last mark.
+void PfFaultRecordText(const char* prefix, const char* text);

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and the libraries behind them (zlib,
+# libpng, libjpeg-turbo, libtiff, libogg, libvorbis, FreeType) for x86_64-w64-mingw32,
+# from Debian's own source packages, with Debian's patches applied.
+#
+# The sources are fetched with apt-get source through an apt configuration of this
+# script's own, so the machine's package lists are never touched. Everything lands in a
+# cache outside the clone, in a folder named after what went into it (this script, the
+# cross compiler's version, the source packages' versions): a second run finds it and takes a
+# second, and a change to any of them builds afresh beside the old one.
+#
+# Prints the prefix (include/, lib/, bin/ with the DLLs) as its last line.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+toolchain=$here/mingw-w64.cmake
+cache=${TESSARA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessara}/windows
+jobs=$(nproc 2>/dev/null || echo 2)
+mkdir -p "$cache"
+
+# Source package, then the folder prefix dpkg-source unpacks it into.
+packages=(zlib libpng1.6 libjpeg-turbo tiff libogg libvorbis freetype libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf)
+
+apt_dir=$cache/apt
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/src"
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+echo "deb-src http://deb.debian.org/debian $codename main" >"$apt_dir/sources.list"
+apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root -qq)
+
+# The versions are asked of the package lists, read again at most once a day, so the cache
+# key follows Debian's security updates without fetching anything when nothing changed.
+if [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mtime -1 2>/dev/null | head -1)" ]; then
+  apt-get "${apt_options[@]}" update >&2
+fi
+versions=""
+for p in "${packages[@]}"; do
+  v=$(apt-cache "${apt_options[@]}" showsrc "$p" | awk '/^Version:/ {print $2}' | sort -V | tail -1)
+  [ -n "$v" ] || { echo "no Debian source package $p" >&2; exit 1; }
+  versions+="$p=$v "
+done
+key=$( (echo "$versions"; cat "$0"; x86_64-w64-mingw32-gcc-posix --version) | sha256sum | cut -c1-16)
+prefix=$cache/prefix-$key
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+echo "Building the Windows libraries from Debian's sources into $prefix (once)" >&2
+work=$cache/work-$key
+rm -rf "$work" "$prefix"
+mkdir -p "$work" "$prefix"
+(cd "$apt_dir/src" && for p in "${packages[@]}"; do
+  v=$(echo "$versions" | tr ' ' '\n' | sed -n "s/^$p=//p")
+  ls "${p}_${v#*:}.dsc" >/dev/null 2>&1 || apt-get "${apt_options[@]}" source --download-only "$p=$v" >&2
+done)
+
+unpack() {  # package -> folder of its unpacked sources
+  local p=$1 v dsc
+  v=$(echo "$versions" | tr ' ' '\n' | sed -n "s/^$p=//p")
+  dsc=$apt_dir/src/${p}_${v#*:}.dsc
+  (cd "$work" && dpkg-source --no-check -x "$dsc" "$p" >/dev/null)
+  echo "$work/$p"
+}
+
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+export PKG_CONFIG_PATH=
+export TESSARA_WINDOWS_PREFIX=$prefix
+cross=x86_64-w64-mingw32
+
+cmake_build() {  # source folder, options...
+  local src=$1
+  shift
+  cmake -S "$src" -B "$src/build-windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF -DCMAKE_POLICY_DEFAULT_CMP0077=NEW "$@" >&2
+  cmake --build "$src/build-windows" -j "$jobs" >&2
+  cmake --install "$src/build-windows" >&2
+}
+
+# zlib: its build makes a DLL beside the static library whatever it is told, and the
+# source package leaves out the makefile for Windows, so its sources are compiled here into
+# the one static library the others look for.
+src=$(unpack zlib)
+(cd "$src" && for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+  inftrees trees uncompr zutil; do $cross-gcc-posix -O2 -c "$c.c" -o "$c.o"; done &&
+  $cross-ar rcs libz.a ./*.o) >&2
+install -D -m644 "$src/libz.a" "$prefix/lib/libz.a"
+install -D -m644 -t "$prefix/include" "$src/zlib.h" "$src/zconf.h"
+
+cmake_build "$(unpack libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DZLIB_ROOT="$prefix"
+# The SIMD parts need nasm; the plain C decoder gives the same pixels.
+cmake_build "$(unpack libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+cmake_build "$(unpack tiff)" -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF \
+  -Djbig=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlerc=OFF -Dlibdeflate=OFF -Djpeg=ON -Dzlib=ON
+cmake_build "$(unpack libogg)" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+cmake_build "$(unpack libvorbis)" -DBUILD_TESTING=OFF
+cmake_build "$(unpack freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
+  -DFT_DISABLE_PNG=ON -DFT_DISABLE_ZLIB=ON
+
+# What CMake links every DLL with on Windows; a static library that needs another (the
+# Vorbis file reader needs Vorbis and Ogg) is named before these.
+windows_libraries="-lkernel32 -luser32 -lgdi32 -lwinspool -lshell32 -lole32 -loleaut32 -luuid -lcomdlg32 -ladvapi32"
+
+# SDL and its satellites are DLLs, as SDL means to be shipped; each takes its codecs in.
+cmake_build "$(unpack libsdl2)" -DBUILD_SHARED_LIBS=ON -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
+cmake_build "$(unpack libsdl2-image)" -DBUILD_SHARED_LIBS=ON -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+  -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_BACKEND_WIC=OFF -DSDL2IMAGE_PNG=ON \
+  -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_TIF=ON -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
+cmake_build "$(unpack libsdl2-mixer)" -DBUILD_SHARED_LIBS=ON -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+  -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF \
+  -DCMAKE_SHARED_LINKER_FLAGS="-L$prefix/lib" -DCMAKE_C_STANDARD_LIBRARIES="-lvorbis -logg $windows_libraries"
+cmake_build "$(unpack libsdl2-ttf)" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+  -DSDL2TTF_SAMPLES=OFF
+
+rm -rf "$work"
+touch "$prefix/.complete"
+echo "$prefix"
