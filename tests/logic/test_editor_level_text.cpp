@@ -2,6 +2,7 @@
 // them, given back byte for byte, edited, and saved so that a save never costs the level.
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 
 #include "catalogue.h"
 #include "content_report.h"
+#include "edit_history.h"
 #include "level_edits.h"
 #include "level_file.h"
 #include "level_load.h"
@@ -344,6 +346,40 @@ TEST(LevelText, ARecordShortBeforeTheEndLineGetsItsLineAndTheEndLineStays) {
     EXPECT_EQ(LevelTextBytes(level), "0\r\n0\r\n" + a + end);
 }
 
+// Undo keeps the last thousand changes, and of those only the newest that fit in 64 MiB:
+// the oldest go, as few as the limits need, and each undo gives back its own level and
+// description.
+TEST(EditHistory, TheOldestChangesGoAsFarAsTheLimitsNeedAndNoFurther) {
+    EditHistory history;
+    std::string description;
+    LevelText level = ParseLevelText("0\r\n0\r\n" + Record("A", "1", "\r\n"));
+    for (int32_t change = 1; change <= 1001; ++change) {
+        const LevelText before = level;
+        ASSERT_EQ(SetFieldText(level, 0, FieldX, std::to_string(change)), "");
+        RememberBefore(history, before, "move " + std::to_string(change));
+    }
+    for (int32_t change = 1001; change >= 2; --change) {
+        ASSERT_TRUE(UndoChange(history, level, description));
+        EXPECT_EQ(description, "move " + std::to_string(change));
+        EXPECT_EQ(FieldText(level.records[0], FieldX), std::to_string(change - 1));
+    }
+    EXPECT_FALSE(UndoChange(history, level, description));
+    EXPECT_EQ(FieldText(level.records[0], FieldX), "1");
+
+    // Three levels of 22 MiB are 2 MiB over the 64 kept: the oldest goes, the other two stay.
+    history = EditHistory{};
+    const auto large = [](char fill) {
+        return "0\r\n0\r\nENGINETILEINFOEND\r\n" + std::string(size_t{22} << 20, fill);
+    };
+    for (const char fill : {'a', 'b', 'c'}) RememberBefore(history, ParseLevelText(large(fill)), {fill});
+    for (const char fill : {'c', 'b'}) {
+        ASSERT_TRUE(UndoChange(history, level, description));
+        EXPECT_EQ(description, std::string{fill});
+        EXPECT_TRUE(LevelTextBytes(level) == large(fill)) << "undo of " << fill << " gave another level";
+    }
+    EXPECT_FALSE(UndoChange(history, level, description));
+}
+
 // Every edit of the editor on files an author may have got wrong: it is refused and
 // changes nothing, or the engine reads the saved file as the edit meant (the objects the
 // engine made before, with the one change) and every line the edit did not change stays
@@ -657,16 +693,42 @@ TEST_F(LevelSave, AFailedSaveLeavesTheFileAndNoTemporaryFile) {
     EXPECT_EQ(Names("LEVELS"), (std::vector<std::string>{"LVL1.dll", "LVL1.dll.bak"}));
 }
 
+// Root writes in any folder, so as root the save is made by a child that is the user
+// nobody; the child sends the reason back through a pipe.
 TEST_F(LevelSave, AReadOnlyFolderIsToldAndTheFileKept) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes in read-only folders";
     const std::string path = dir.write("LEVELS/LVL1.dll", old);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod((dir.path() + "LEVELS").c_str(), 0555), 0);
     LevelText level = ParseLevelText(old);
     RemoveLevelRecord(level, 0);
-    const std::string reason = SaveLevelText("LEVELS\\LVL1.dll", level);
+    int reasonPipe[2];
+    ASSERT_EQ(pipe(reasonPipe), 0);
+    std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(reasonPipe[0]);
+        const uid_t nobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+        // A folder nobody cannot reach would be told as read-only too, for another reason.
+        if (access(dir.path().c_str(), X_OK) != 0) _exit(2);
+        const std::string reason = SaveLevelText("LEVELS\\LVL1.dll", level);
+        const bool sent = write(reasonPipe[1], reason.data(), reason.size()) == static_cast<ssize_t>(reason.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(reasonPipe[1]);
+    std::string reason;
+    char buffer[256];
+    for (ssize_t n; (n = read(reasonPipe[0], buffer, sizeof buffer)) > 0;)
+        reason.append(buffer, static_cast<size_t>(n));
+    close(reasonPipe[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
     chmod((dir.path() + "LEVELS").c_str(), 0755);
-    EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
-    EXPECT_NE(reason.find("LVL1.dll"), std::string::npos) << reason;
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no unprivileged user to save as";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(reason, "cannot save LEVELS/LVL1.dll: the folder LEVELS is read-only");
     EXPECT_EQ(ReadWholeFile(path), old);
     EXPECT_EQ(Names("LEVELS"), (std::vector<std::string>{"LVL1.dll"}));
 }

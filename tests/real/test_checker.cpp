@@ -393,6 +393,13 @@ const Fault Faults[] = {
     // Animation folders.
     {"animation folder that is not there", [](Files& f) { Replace(f, "GFX/BUG.dll", "BUG\r\n", "BUGS\r\n"); },
      "GFX/BUG.dll:4: error: there is no animation folder ANIM\\BUGS; write NOPE for a type without animation", 1},
+    {"animation folder that is not there, named by two types: told at the first by name",
+     [](Files& f) {
+         Replace(f, "GFX/BUG.dll", "BUG\r\n", "BUGS\r\n");
+         f["GFX/BUG-EYED.bmp"] = Bmp(8, 8);
+         f["GFX/BUG-EYED.dll"] = CrLfLines({"animContainer", "BUGS"});
+     },
+     "GFX/BUG.dll:4: error: there is no animation folder ANIM\\BUGS; write NOPE for a type without animation", 1},
     {"animation folder without frames",
      [](Files& f) {
          f.erase("ANIM/BUG/DEFAULT/1.bmp");

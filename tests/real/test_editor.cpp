@@ -321,6 +321,22 @@ TEST_F(Editor, TheGridEndsWithTheMapStartFarOut) {
     Passes(2);
 }
 
+// A design shape the band rule leaves with no height on the screen (800 x 1000 on 1280 x
+// 800): a screen pixel down is still a design pixel, as a click reads it, and the grid shows.
+TEST_F(Editor, AWorldSquashedToNoHeightKeepsItsGrid) {
+    std::string ini = ReadWholeFile("CORE/ini.crc");
+    const std::string size = "SOURCEWIDTH\r\n640\r\nSOURCEHEIGHT\r\n400\r\n";
+    ASSERT_NE(ini.find(size), std::string::npos);
+    ini.replace(ini.find(size), size.size(), "SOURCEWIDTH\r\n800\r\nSOURCEHEIGHT\r\n1000\r\n");
+    WriteWholeFile("CORE/ini.crc", ini);
+    Start(0);
+    ASSERT_EQ(World.ScaleY, 0.0f);
+    EXPECT_EQ(DesignPerScreen().y, ScreenToDesign(0, 1).y - ScreenToDesign(0, 0).y);
+    const std::vector<uint32_t> bare = WorldArea(Pixels());
+    Tap(SDL_SCANCODE_G);
+    EXPECT_TRUE(WorldArea(Pixels()) != bare) << "no grid";
+}
+
 TEST_F(Editor, PlayRunsTheEditedLevelAndTabComesBackToItUnchanged) {
     Start(0);
     ChooseType("LANTERN");
@@ -436,6 +452,29 @@ TEST_F(Editor, ChoosingATypeLetsTheSelectionGoAndTheLayerKeysActOnNewObjects) {
     EXPECT_EQ(FieldText(saved.records[fountain], FieldLayer), FieldText(before.records[fountain], FieldLayer));
     EXPECT_EQ(FieldText(saved.records.back(), FieldType), "LANTERN");
     EXPECT_EQ(FieldText(saved.records.back(), FieldLayer), "4");
+}
+
+// The chosen type is shown, half seen, under the mouse, and stays the same pass after pass.
+TEST_F(Editor, TheChosenTypeFollowsTheMouseOverTheLevel) {
+    const int spots[2][2] = {{300, 200}, {420, 260}};
+    const auto around = [](int x, int y, int passes) {
+        PushMouseMotion(x, y);
+        Passes(passes);
+        const std::vector<uint32_t> px = Pixels();
+        std::vector<uint32_t> box;
+        for (int v = y - 24; v <= y + 24; ++v)
+            for (int u = x - 24; u <= x + 24; ++u) box.push_back(px[static_cast<size_t>(v * kWidth + u)] & 0xFFFFFFu);
+        return box;
+    };
+    Start(0);
+    std::vector<uint32_t> bare[2];
+    for (int i = 0; i < 2; ++i) bare[i] = around(spots[i][0], spots[i][1], 3);
+    ChooseType("LANTERN");
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<uint32_t> first = around(spots[i][0], spots[i][1], 1);
+        EXPECT_TRUE(first != bare[i]) << "no LANTERN at spot " << i;
+        EXPECT_TRUE(around(spots[i][0], spots[i][1], 2) == first) << "the LANTERN at spot " << i << " changed";
+    }
 }
 
 // H folds the problem list at the top away; it comes back once the problems are others.
