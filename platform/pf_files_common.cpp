@@ -71,6 +71,8 @@ bool PfReadWholeFile(const std::string& path, std::string& bytes) {
 
 void PfSetReplaceHook(void (*hook)()) { g_ReplaceHook = hook; }
 
+void PfFilesSetNextHandleForTest(int32_t next) { g_NextFileHandle = next; }
+
 void PfRunReplaceHook() {
     if (g_ReplaceHook) g_ReplaceHook();
 }

@@ -22,3 +22,6 @@ void PfSetPresentHook(void (*hook)());
 // Called by PfReplaceFile once the new bytes are on disk in the temporary file, just
 // before it is renamed over the file: a test can end the program there. nullptr: none.
 void PfSetReplaceHook(void (*hook)());
+// Sets the number the next opened file is given, so that a test can bring the numbers
+// round without opening two thousand million files.
+void PfFilesSetNextHandleForTest(int32_t next);

@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "double/pf_double.h"
 #include "edit_palette.h"
+#include "pf_graphics.h"
 #include "state.h"
 #include "test_support.h"
 
@@ -44,6 +45,61 @@ TEST(EditorPalette, EachTypeIsShownByItsNameCutToTheColumn) {
     g_PfCalls.clear();
     DrawPalette(-1);
     EXPECT_EQ(TextsDrawn(), (std::vector<std::string>{"3 TYPES  (wheel, Page Up/Down)", "FIFTEENLETTERSX"}));
+
+    StopPalette();
+    (void)chdir(oldCwd.c_str());
+}
+
+struct Drawn {
+    int32_t image, x, y, opacity, blendSource, blendDestination;
+    bool operator==(const Drawn&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Drawn& d) {
+        return out << "image " << d.image << " at " << d.x << "," << d.y << " opacity " << d.opacity << " blend "
+                   << d.blendSource << "x" << d.blendDestination;
+    }
+};
+
+// Each thumbnail in its row, a pad in from the column's edge, with normal mixing whatever
+// blending the world's last object left set; scrolled, the rows move up with their names.
+TEST(EditorPalette, EachThumbnailIsDrawnInItsRowWithNormalMixing) {
+    TempDir dir;
+    const std::string oldCwd = CurrentFolder();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    PfDoubleReset();
+    StartRun();
+    StartWorld();
+    World.GFX = "GFX\\";
+    World.GFXCODEC = ".bmp";
+    const std::vector<std::string> names = {"APPLE", "BRICK", "CLOUD"};
+    for (const std::string& name : names) dir.write("GFX/" + name + ".bmp", BmpHeader(8, 4));
+    BuildTypeCatalogue();
+    StartPalette();
+    const auto imageOf = [](const std::string& name) {
+        for (size_t t = 0; t < World.TypeNames.size() && t < World.TypeSprites.size(); ++t)
+            if (World.TypeNames[t] == name) return World.TypeSprites[t];
+        return -1;
+    };
+
+    const auto thumbnailsDrawn = [] {
+        PfSetBlend(2, 2);
+        g_PfCalls.clear();
+        DrawPalette(-1);
+        std::vector<Drawn> drawn;
+        int32_t source = 2, destination = 2;
+        for (const PfCall& call : g_PfCalls) {
+            if (call.op == "Blend") source = call.a, destination = call.b;
+            if (call.op == "SpriteDraw") drawn.push_back({call.e, call.b, call.c, call.d, source, destination});
+        }
+        return drawn;
+    };
+    // The double's column starts at 820; rows of 44 pixels below a heading of 24.
+    EXPECT_EQ(thumbnailsDrawn(), (std::vector<Drawn>{{imageOf("APPLE"), 824, 28, 255, 5, 6},
+                                                     {imageOf("BRICK"), 824, 72, 255, 5, 6},
+                                                     {imageOf("CLOUD"), 824, 116, 255, 5, 6}}));
+
+    Program.DesktopHeight = 100;  // a row and the heading
+    ScrollPalette(1);
+    EXPECT_EQ(thumbnailsDrawn(), (std::vector<Drawn>{{imageOf("BRICK"), 824, 28, 255, 5, 6}}));
 
     StopPalette();
     (void)chdir(oldCwd.c_str());

@@ -304,6 +304,14 @@ const Fault Faults[] = {
      "draws the object with the blending of the object drawn before it; write for example 2x2 (adds light), or leave "
      "the key out for normal mixing",
      1},
+    {"blending with no destination factor",
+     [](Files& f) {
+         Append(f, "GFX/ROCK.dll", {"postEFFECT", "2x0"});
+     },
+     "GFX/ROCK.dll:6: error: postEFFECT '2x0' is not two blend factors from 1 to 13 joined by a small x, so the engine "
+     "draws the object with the blending of the object drawn before it; write for example 2x2 (adds light), or leave "
+     "the key out for normal mixing",
+     1},
     {"mirror side the engine does not know",
      [](Files& f) {
          Append(f, "GFX/ROCK.dll", {"worldFTileIsMirror", "200", "worldFTileMirrorAt", "Left"});

@@ -1,6 +1,8 @@
 // Text files and folders: line ends, end of file, appending, path case and separators,
 // folder listings.
 #include "pf_files.h"
+#include "pf_paths.h"
+#include "pf_testhooks.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,25 @@ TEST(Files, BadHandlesAndPathsFailQuietly) {
     EXPECT_EQ(ReadWholeFile(tmp.path() + "y.txt"), "y\nfresh\r\n");
 }
 
+// When the numbers come round, a handle still open is passed over, not given out again.
+TEST(Files, AHandleStillOpenIsNotGivenAgainWhenTheNumbersComeRound) {
+    TempDir tmp;
+    const std::string a = tmp.write("a.txt", "a\n"), b = tmp.write("b.txt", "b\n");
+    const int32_t h = PfFileOpenRead(a);
+    ASSERT_NE(h, 0);
+    PfFilesSetNextHandleForTest(h);
+    const int32_t second = PfFileOpenRead(b);
+    EXPECT_NE(second, h);
+    EXPECT_EQ(PfFileReadLine(h), "a");
+    PfFilesSetNextHandleForTest(INT32_MAX);
+    const int32_t last = PfFileOpenRead(b), wrapped = PfFileOpenRead(b);
+    EXPECT_EQ(last, INT32_MAX);
+    EXPECT_GT(wrapped, 0);
+    EXPECT_NE(wrapped, h);
+    EXPECT_NE(wrapped, second);
+    for (const int32_t f : {h, second, last, wrapped}) PfFileClose(f);
+}
+
 TEST(Files, AppendKeepsContentsAndEndsLinesWithCrLf) {
     TempDir tmp;
     std::string path = tmp.write("log.txt", "old one\nold two");
@@ -208,6 +229,26 @@ TEST(Files, FolderListingMatchesWithoutCaseAndSorts) {
         InFolder in(tmp.path() + "gfx");
         EXPECT_EQ(PfListFolder("", "*.png"), (Names{"d.png"}));
     }
+}
+
+// Names compared without case, also as pieces cut from a longer path, as the watch
+// compares a changed file's first folder: only the piece counts, not what follows it.
+TEST(Files, NamesEqualWithoutCaseByTheirOwnLetters) {
+    const std::string path = "screenshots/x.png", log = "CORE/warnings.LOG";
+    struct Case {
+        std::string_view a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Screenshots", "screenshots", true},
+        {std::string_view(path).substr(0, 11), "SCREENSHOTS", true},
+        {std::string_view(log).substr(log.size() - 4), ".log", true},
+        {"screenshot", "screenshots", false},
+        {"screenshotz", "screenshots", false},
+        {"\xC9", "\xE9", false},  // only A to Z have a case
+        {"", "", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PfEqualNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
 TEST(Files, WorkingFolderEndsWithSeparator) {
