@@ -1,82 +1,21 @@
 #!/usr/bin/env bash
 # Builds SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and the libraries behind them (zlib,
 # libpng, libjpeg-turbo, libtiff, libogg, libvorbis, FreeType) for x86_64-w64-mingw32,
-# from Debian's own source packages, with Debian's patches applied.
-#
-# The sources are fetched with apt-get source through an apt configuration of this
-# script's own, so the machine's package lists are never touched. Everything lands in a
-# cache outside the clone, in a folder named after what went into it (this script, the
-# cross compiler's version, the source packages' versions): a second run finds it and takes a
-# second, and a change to any of them builds afresh beside the old one.
+# from Debian's own source packages, with Debian's patches applied, once, into a cache
+# outside the clone (tools/cross/debian_sources.sh).
 #
 # Prints the prefix (include/, lib/, bin/ with the DLLs) as its last line.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+system=windows
+recipe=$here/libraries.sh
 toolchain=$here/mingw-w64.cmake
-cache=${TESSARA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessara}/windows
-jobs=$(nproc 2>/dev/null || echo 2)
-mkdir -p "$cache"
-
-# Source package, then the folder prefix dpkg-source unpacks it into.
+compiler_version="x86_64-w64-mingw32-gcc-posix --version"
 packages=(zlib libpng1.6 libjpeg-turbo tiff libogg libvorbis freetype libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf)
-
-apt_dir=$cache/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/src"
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-echo "deb-src http://deb.debian.org/debian $codename main" >"$apt_dir/sources.list"
-apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root -qq)
-
-# The versions are asked of the package lists, read again at most once a day, so the cache
-# key follows Debian's security updates without fetching anything when nothing changed.
-if [ -z "$(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mtime -1 2>/dev/null | head -1)" ]; then
-  apt-get "${apt_options[@]}" update >&2
-fi
-versions=""
-for p in "${packages[@]}"; do
-  v=$(apt-cache "${apt_options[@]}" showsrc "$p" | awk '/^Version:/ {print $2}' | sort -V | tail -1)
-  [ -n "$v" ] || { echo "no Debian source package $p" >&2; exit 1; }
-  versions+="$p=$v "
-done
-key=$( (echo "$versions"; cat "$0"; x86_64-w64-mingw32-gcc-posix --version) | sha256sum | cut -c1-16)
-prefix=$cache/prefix-$key
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
-echo "Building the Windows libraries from Debian's sources into $prefix (once)" >&2
-work=$cache/work-$key
-rm -rf "$work" "$prefix"
-mkdir -p "$work" "$prefix"
-(cd "$apt_dir/src" && for p in "${packages[@]}"; do
-  v=$(echo "$versions" | tr ' ' '\n' | sed -n "s/^$p=//p")
-  ls "${p}_${v#*:}.dsc" >/dev/null 2>&1 || apt-get "${apt_options[@]}" source --download-only "$p=$v" >&2
-done)
-
-unpack() {  # package -> folder of its unpacked sources
-  local p=$1 v dsc
-  v=$(echo "$versions" | tr ' ' '\n' | sed -n "s/^$p=//p")
-  dsc=$apt_dir/src/${p}_${v#*:}.dsc
-  (cd "$work" && dpkg-source --no-check -x "$dsc" "$p" >/dev/null)
-  echo "$work/$p"
-}
-
-export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
-export PKG_CONFIG_PATH=
+source "$here/../cross/debian_sources.sh"
 export TESSARA_WINDOWS_PREFIX=$prefix
 cross=x86_64-w64-mingw32
-
-cmake_build() {  # source folder, options...
-  local src=$1
-  shift
-  cmake -S "$src" -B "$src/build-windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF -DCMAKE_POLICY_DEFAULT_CMP0077=NEW "$@" >&2
-  cmake --build "$src/build-windows" -j "$jobs" >&2
-  cmake --install "$src/build-windows" >&2
-}
 
 # zlib: its build makes a DLL beside the static library whatever it is told, and the
 # source package leaves out the makefile for Windows, so its sources are compiled here into
@@ -115,6 +54,4 @@ cmake_build "$(unpack libsdl2-mixer)" -DBUILD_SHARED_LIBS=ON -DSDL2MIXER_VENDORE
 cmake_build "$(unpack libsdl2-ttf)" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
   -DSDL2TTF_SAMPLES=OFF
 
-rm -rf "$work"
-touch "$prefix/.complete"
-echo "$prefix"
+finish
