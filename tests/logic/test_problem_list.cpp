@@ -110,6 +110,19 @@ TEST_F(ProblemListTest, ThePanelHoldsWhatItsWidthHolds) {
     EXPECT_EQ(PanelColumns(242), 21u);
     EXPECT_EQ(PanelColumns(241), 20u);
     EXPECT_EQ(PanelColumns(100), 20u);
+
+    // The box, filled and outlined, keeps the same margin on the right as on the left.
+    g_PfCalls.clear();
+    DrawProblemPanel({"one", "two"}, 1024, false);
+    std::vector<PfCall> boxes;
+    for (const PfCall& call : g_PfCalls)
+        if (call.op == "Box") boxes.push_back(call);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const PfCall& box : boxes) {
+        EXPECT_EQ(box.a, 8);
+        EXPECT_EQ(box.c, 1024 - 16);
+        EXPECT_EQ(box.d, 2 * 16 + 16);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -272,11 +273,13 @@ TEST(Files, AFileOnDescriptorZeroReadsAsAnyOther) {
     const std::string line = PfFileReadLine(f);
     PfFileClose(f);
     const std::string saving = PfReplaceFile(path, "saved\n", "");
+    const int reopened = fcntl(0, F_GETFD);
     dup2(saved, 0);
     close(saved);
     EXPECT_NE(f, 0);
     EXPECT_EQ(line, "first");
     EXPECT_EQ(saving, "");
+    EXPECT_EQ(reopened, -1);  // what the save opened, descriptor 0 among it, it closed
     EXPECT_EQ(ReadWholeFile(path), "saved\n");
 }
 
