@@ -97,6 +97,18 @@ TEST(EditorPalette, EachThumbnailIsDrawnInItsRowWithNormalMixing) {
                                                      {imageOf("BRICK"), 824, 72, 255, 5, 6},
                                                      {imageOf("CLOUD"), 824, 116, 255, 5, 6}}));
 
+    // The chosen type's row is lit, inside the column's edge line.
+    int32_t brick = -1;
+    for (size_t t = 0; t < World.TypeNames.size(); ++t)
+        if (World.TypeNames[t] == "BRICK") brick = static_cast<int32_t>(t);
+    g_PfCalls.clear();
+    DrawPalette(brick);
+    std::vector<PfCall> lit;
+    for (const PfCall& call : g_PfCalls)
+        if (call.op == "Box" && call.rgb == PfRgb(60, 70, 120)) lit.push_back(call);
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(std::vector<int32_t>({lit[0].a, lit[0].b, lit[0].c, lit[0].d}), std::vector<int32_t>({821, 68, 203, 44}));
+
     Program.DesktopHeight = 100;  // a row and the heading
     ScrollPalette(1);
     EXPECT_EQ(thumbnailsDrawn(), (std::vector<Drawn>{{imageOf("BRICK"), 824, 28, 255, 5, 6}}));

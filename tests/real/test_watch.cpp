@@ -176,6 +176,14 @@ TEST_P(Watch, EachKindOfChangeIsReportedOnceByName) {
     EXPECT_EQ(Collect(expected, 100), expected);
 }
 
+// A name longer than the system's record of a change holds by itself, told first.
+TEST_P(Watch, ALongNameIsReported) {
+    ASSERT_TRUE(PfWatchStart(world));
+    const std::string name = "a-file-named-at-some-length-" + std::string(40, 'n') + ".txt";
+    WriteWholeFile(world + name, "x");
+    EXPECT_EQ(Collect({name}, 100), std::vector<std::string>{name});
+}
+
 TEST_P(Watch, TheEnginesOwnOutputsAndReadsReportNothing) {
     ASSERT_TRUE(PfWatchStart(world));
     WriteWholeFile(world + "CORE/warnings.log", "w2");
