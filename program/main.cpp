@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args = PfArguments(argc, argv);
     std::vector<const char*> pointers;
+    pointers.reserve(args.size());
     for (const std::string& a : args) pointers.push_back(a.c_str());
     const CommandLine c = ParseCommandLine(static_cast<int>(pointers.size()), pointers.data());
     if (c.exitCode >= 0) {

@@ -7,6 +7,7 @@
 
 std::vector<std::string> PfArguments(int argc, char** argv) {
     std::vector<std::string> args;
+    args.reserve(static_cast<size_t>(argc > 0 ? argc : 0));
     for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
     return args;
 }

@@ -64,11 +64,11 @@ Uint8 Channel(int32_t v) { return static_cast<Uint8>(v < 0 ? 0 : (v > 255 ? 255 
 // A relative font path is the font shipped beside the program (a folder unpacked from a
 // zip has no system font folder to rely on), wherever it was started from.
 std::string FontPath() {
-    const std::string path = TESSARA_FONT_PATH;
+    std::string path = TESSARA_FONT_PATH;
     if (!path.empty() && (path[0] == '/' || (path.size() > 1 && path[1] == ':'))) return path;
     char* base = SDL_GetBasePath();
     if (!base) return path;
-    const std::string beside = base + path;
+    std::string beside = base + path;
     SDL_free(base);
     return beside;
 }
