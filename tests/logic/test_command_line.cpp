@@ -41,6 +41,7 @@ TEST(CommandLine, AcceptedLinesSayWhatTheyAskFor) {
         {{"--window"}, "", true, 1280, 800, false, false, false, 0, false, 0},
         // A size is taken only when the next argument starts with a digit and has an x.
         {{"--window", "640x480", "w"}, "w", true, 640, 480, false, false, false, 0, false, 0},
+        {{"--window", "960x540", "w"}, "w", true, 960, 540, false, false, false, 0, false, 0},  // digits to 9
         {{"--window", "w"}, "w", true, 1280, 800, false, false, false, 0, false, 0},
         {{"--window", "x1"}, "x1", true, 1280, 800, false, false, false, 0, false, 0},
         {{"--window", "640"}, "640", true, 1280, 800, false, false, false, 0, false, 0},
