@@ -109,6 +109,19 @@ TEST(EditorPalette, EachThumbnailIsDrawnInItsRowWithNormalMixing) {
     ASSERT_EQ(lit.size(), 1u);
     EXPECT_EQ(std::vector<int32_t>({lit[0].a, lit[0].b, lit[0].c, lit[0].d}), std::vector<int32_t>({821, 68, 203, 44}));
 
+    // A click finds the type of its row, the first row too; above the rows and left of the
+    // column there is none.
+    const std::vector<std::pair<int32_t, int32_t>> clicks = {{900, 30},  {900, 67}, {900, 68}, {900, 155},
+                                                             {900, 156}, {900, 10}, {810, 30}};
+    std::vector<int32_t> found;
+    for (const auto& [x, y] : clicks) found.push_back(PaletteTypeAt(x, y));
+    int32_t apple = -1, cloud = -1;
+    for (size_t t = 0; t < World.TypeNames.size(); ++t) {
+        if (World.TypeNames[t] == "APPLE") apple = static_cast<int32_t>(t);
+        if (World.TypeNames[t] == "CLOUD") cloud = static_cast<int32_t>(t);
+    }
+    EXPECT_EQ(found, (std::vector<int32_t>{apple, apple, brick, cloud, -1, -1, -1}));
+
     Program.DesktopHeight = 100;  // a row and the heading
     ScrollPalette(1);
     EXPECT_EQ(thumbnailsDrawn(), (std::vector<Drawn>{{imageOf("BRICK"), 824, 28, 255, 5, 6}}));
