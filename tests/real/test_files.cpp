@@ -150,6 +150,19 @@ TEST(Files, AHandleStillOpenIsNotGivenAgainWhenTheNumbersComeRound) {
     for (const int32_t f : {h, second, last, wrapped}) PfFileClose(f);
 }
 
+// A file read to its end reads on once it has grown: its end is asked afresh each time.
+TEST(Files, AFileReadToItsEndReadsOnWhenItGrows) {
+    TempDir tmp;
+    const std::string path = tmp.write("log.txt", "one\n");
+    const int32_t f = PfFileOpenRead(path);
+    EXPECT_EQ(PfFileReadLine(f), "one");
+    EXPECT_EQ(PfFileEof(f), 1);
+    WriteWholeFile(path, "one\ntwo\n");
+    EXPECT_EQ(PfFileEof(f), 0);
+    EXPECT_EQ(PfFileReadLine(f), "two");
+    PfFileClose(f);
+}
+
 TEST(Files, AppendKeepsContentsAndEndsLinesWithCrLf) {
     TempDir tmp;
     std::string path = tmp.write("log.txt", "old one\nold two");
