@@ -654,8 +654,11 @@ TEST(Checker, WhiteInAPictureWithAlphaIsNoted) {
     Files files = CleanWorld();
     files["GFX/GHOST.dll"] = CrLfLines({"worldFTileTransparency", "255"});
     const std::string world = WriteWorld(dir, files);
-    ASSERT_TRUE(SaveImage(world + "GFX/GHOST.png", 4, 4,
-                          [](int x, int y) { return x == 2 && y == 1 ? 0xFFFFFFFFu : (x == 0 ? 0u : 0xFF3050A0u); }));
+    // Its transparent column is white with no alpha, as many painters store it: never seen,
+    // so not counted.
+    ASSERT_TRUE(SaveImage(world + "GFX/GHOST.png", 4, 4, [](int x, int y) {
+        return x == 2 && y == 1 ? 0xFFFFFFFFu : (x == 0 ? 0x00FFFFFFu : 0xFF3050A0u);
+    }));
     ASSERT_EQ(std::rename((world + "GFX/GHOST.png").c_str(), (world + "GFX/GHOST.bmp").c_str()), 0);
     const CheckResult r = RunCheck(world);
     EXPECT_TRUE(HasLine(r.out,
