@@ -1,11 +1,15 @@
 // The level editor on the real backend, driven by SDL mouse and key events on a copy of
 // the demo world: what it saves, and that the engine shows the saved level as the editor
 // showed it.
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "edit_palette.h"
 #include "edit_view.h"
@@ -573,6 +577,82 @@ TEST_F(Editor, ARecordALineShortIsMendedOrLeftAlone) {
     EXPECT_EQ(EditorStatus().find("unsaved"), std::string::npos) << EditorStatus();
     Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
     EXPECT_EQ(ReadWholeFile("LEVELS/LVL9.dll"), head + fountain + lantern + "1\r\n" + end);
+}
+
+// F12 in the editor saves the editor's screen as it shows it: the world under the palette
+// and its edge line.
+TEST_F(Editor, F12SavesTheEditorsScreen) {
+    Start(0);
+    Tap(SDL_SCANCODE_F12);
+    std::vector<std::string> shots;
+    if (fs::exists("screenshots"))
+        for (const auto& e : fs::directory_iterator("screenshots")) shots.push_back(e.path().string());
+    ASSERT_EQ(shots.size(), 1u);
+    SDL_Surface* loaded = IMG_Load(shots[0].c_str());
+    ASSERT_NE(loaded, nullptr) << shots[0];
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(argb, nullptr);
+    ASSERT_EQ(argb->w, kWidth);
+    ASSERT_EQ(argb->h, kHeight);
+    const auto* row = static_cast<const uint32_t*>(argb->pixels) + (kHeight / 2) * (argb->pitch / 4);
+    EXPECT_EQ(row[PaletteLeft()] & 0xFFFFFFu, 0x78788Cu);  // the palette's edge line
+    SDL_FreeSurface(argb);
+}
+
+// The program itself: `tessara --edit` opens its screen on the level to edit, here one not
+// yet made, so that the first request to end (an interrupt, as Ctrl+C in its terminal)
+// warns of the unsaved level, and the second ends the editor, which says what was not saved.
+TEST(EditorBinary, EndsOnTheSecondRequestWithTheNewLevelUnsaved) {
+    TempDir dir;
+    dir.write("CORE/ini.crc", CrLfLines({"SYSTEMTEXT", "CORE\\texts.txt", "SIMCORE", "LEVELS\\", "APPENTRY", "2",
+                                         "MAXOBJECTS", "10", "ERRORPATH", "CORE\\errors.log"}));
+    dir.write("CORE/texts.txt", CrLfLines({"#ERROR_OPEN_WORLD_SCREEN", "THE WORLD SCREEN COULD NOT BE OPENED"}));
+    const char* binaries = std::getenv("TESSARA_TEST_BINARY_DIR");
+    const std::string bin = std::string(binaries ? binaries : ".") + "/tessara";
+    const std::string errors = dir.path() + "stderr.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(101);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        FILE* err = freopen(errors.c_str(), "w", stderr);
+        FILE* in = freopen("/dev/null", "r", stdin);
+        (void)err;
+        (void)in;
+        signal(SIGINT, SIG_DFL);
+        alarm(30);
+        execl(bin.c_str(), bin.c_str(), "--edit", static_cast<char*>(nullptr));
+        _exit(102);
+    }
+    // An interrupt is a request to end once the program catches it. It is sent again and
+    // again, as an impatient user would: one that comes while the editor still starts may
+    // be lost, the first seen warns, and the next one seen ends the editor.
+    const auto catchesInterrupts = [pid] {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 2u) != 0;
+        return false;
+    };
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 20000 && !catchesInterrupts() && !(ended = waitpid(pid, &status, WNOHANG) == pid);
+         waited += 10)
+        SDL_Delay(10);
+    ASSERT_FALSE(ended) << "ended before it was asked to: " << ReadWholeFile(errors);
+    for (int waited = 0; waited < 20000 && !(ended = waitpid(pid, &status, WNOHANG) == pid); waited += 100) {
+        kill(pid, SIGINT);
+        SDL_Delay(100);
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile(errors),
+              "tessara --edit: unsaved changes: Ctrl+S saves them; asked again to end, the editor ends without saving\n"
+              "tessara --edit: ended without saving the changes to LEVELS\\LVL2.dll\n");
 }
 
 }  // namespace

@@ -1,0 +1,406 @@
+// The editor on the recording double: what its screen draws and where, read from the
+// recorded calls, and what its keys and mouse do to the level. The world is drawn at twice
+// its design size with the map start away from the origin, so that a position that
+// forgets the scale or the map start lands elsewhere.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "catalogue.h"
+#include "double/pf_double.h"
+#include "edit_palette.h"
+#include "editor.h"
+#include "errors.h"
+#include "halt.h"
+#include "level_edits.h"
+#include "level_file.h"
+#include "pf_graphics.h"
+#include "pf_keycodes.h"
+#include "state.h"
+#include "test_content_fixtures.h"
+
+namespace {
+
+struct Rect {
+    int32_t x, y, width, height;
+    bool operator==(const Rect&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Rect& r) {
+        return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+};
+
+struct EndProgramCalled : std::runtime_error {
+    EndProgramCalled() : std::runtime_error("EndProgram") {}
+};
+void ThrowInsteadOfEnding() { throw EndProgramCalled(); }
+
+// Screen 1024 x 768 over a design of 512 x 384: twice the size. The map start's design
+// corner (50, 30) is at the screen's (100, 60), so a design point (x, y) shows at
+// (2x, 2y). The palette's column starts at 820; its rows are 44 high below a heading of
+// 24; the text is 16 high.
+struct EditorScreen : ContentWorld {
+    void SetUp() override {
+        ContentWorld::SetUp();
+        Program.DesktopWidth = Program.ScreenWidth = 1024.0f;
+        Program.DesktopHeight = Program.ScreenHeight = 768.0f;
+        World.SOURCEWIDTH = 512.0f;
+        World.SOURCEHEIGHT = 384.0f;
+        EndProgramOverride = ThrowInsteadOfEnding;
+        // In name order, as the palette lists them.
+        Type("BEACON", {}, 6, 10);
+        Type("GHOSTLY", {"worldFTileHideOnStart", "1"}, 8, 8);
+        Type("MAPSTART", {"worldFTileIDString", "MAPSTART"}, 4, 4);
+        Type("ROCK", {}, 8, 8);
+        Type("SKY", {"worldFStretch", "1"}, 8, 8);
+        BuildTypeCatalogue();
+        LevelFile(1, {Group("MAPSTART", "50", "30", "4", "4", "0"), Group("SKY", "0", "0", "300", "200", "0"),
+                      Group("ROCK", "100", "80", "8", "8", "1"), Group("GHOSTLY", "150", "80", "8", "8", "1")});
+    }
+    void TearDown() override {
+        EditorStop();
+        EndProgramOverride = nullptr;
+    }
+
+    static void Start() {
+        EditorStart(true, 1);
+        Passes(1);
+    }
+    static void Passes(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(EditorPass());
+    }
+    // The calls of one pass with the mouse at (x, y).
+    static std::vector<PfCall> PassAt(int32_t x, int32_t y) {
+        PfDoubleSetMouse(x, y);
+        g_PfCalls.clear();
+        EXPECT_TRUE(EditorPass());
+        return g_PfCalls;
+    }
+    static void Press(int32_t x, int32_t y) {
+        PfDoubleSetMouse(x, y);
+        PfDoubleSetMouseButton(1, true);
+        Passes(1);
+    }
+    static void Release() {
+        PfDoubleSetMouseButton(1, false);
+        Passes(1);
+    }
+    static void Click(int32_t x, int32_t y) {
+        Press(x, y);
+        Release();
+    }
+    static void Tap(int32_t key, bool ctrl = false) {
+        if (ctrl) PfDoubleSetKey(KeyLeftCtrl, true);
+        PfDoubleSetKey(key, true);
+        Passes(1);
+        PfDoubleSetKey(key, false);
+        if (ctrl) PfDoubleSetKey(KeyLeftCtrl, false);
+        Passes(1);
+    }
+    std::string SavedFile() const { return ReadWholeFile(dir.path() + "LEVELS/LVL1.dll"); }
+};
+
+// The outlines (unfilled boxes) of a colour.
+std::vector<Rect> Outlines(const std::vector<PfCall>& calls, int32_t rgb) {
+    std::vector<Rect> boxes;
+    for (const PfCall& c : calls)
+        if (c.op == "Box" && c.e == 0 && c.rgb == rgb) boxes.push_back({c.a, c.b, c.c, c.d});
+    return boxes;
+}
+
+// Where the sprites of an image were drawn left of the palette, as large as they are.
+std::vector<Rect> SpritesOf(const std::vector<PfCall>& calls, int32_t image) {
+    std::vector<Rect> drawn;
+    for (const PfCall& c : calls)
+        if (c.op == "SpriteDraw" && c.e == image && c.b < PaletteLeft()) {
+            const PfDoubleSprite s = PfDoubleSpriteState(c.a);
+            drawn.push_back({c.b, c.c, s.width, s.height});
+        }
+    return drawn;
+}
+
+int32_t ImageOf(const std::string& type) {
+    for (size_t t = 0; t < World.TypeNames.size() && t < World.TypeSprites.size(); ++t)
+        if (World.TypeNames[t] == type) return World.TypeSprites[t];
+    return -1;
+}
+
+const PfCall* TextCall(const std::vector<PfCall>& calls, const std::string& text) {
+    for (const PfCall& c : calls)
+        if (c.op == "Text" && c.text == text) return &c;
+    return nullptr;
+}
+
+// Without a type chosen, what a click would pick is outlined in white, exactly round the
+// object as the world draws it; the selected object gets a yellow line just outside it and
+// a black one outside that, and is not outlined in white as well. The stretched sky is no
+// object a click picks, and the map start (record 0) is selected and deleted as any other.
+TEST_F(EditorScreen, OutlinesSitOnTheObjectsAsDrawn) {
+    Start();
+    const int32_t white = PfRgb(255, 255, 255), yellow = PfRgb(255, 230, 0), black = PfRgb(0, 0, 0);
+    const Rect rock{200, 160, 16, 16};  // design (100, 80), 8 x 8
+    std::vector<PfCall> calls = PassAt(205, 165);
+    ASSERT_EQ(SpritesOf(calls, ImageOf("ROCK")), std::vector<Rect>{rock});
+    EXPECT_EQ(Outlines(calls, white), std::vector<Rect>{rock});
+    // The hidden object is outlined in its own blue, where it would be.
+    EXPECT_EQ(Outlines(calls, PfRgb(90, 160, 200)), std::vector<Rect>({{300, 160, 16, 16}}));
+    // Over the sky alone, and over the palette, nothing is outlined.
+    EXPECT_TRUE(Outlines(PassAt(500, 300), white).empty());
+    EXPECT_TRUE(Outlines(PassAt(900, 165), white).empty());
+
+    Click(205, 165);
+    calls = PassAt(205, 165);
+    EXPECT_TRUE(Outlines(calls, white).empty());
+    EXPECT_EQ(Outlines(calls, yellow), std::vector<Rect>({{199, 159, 18, 18}}));
+    EXPECT_EQ(Outlines(calls, black), std::vector<Rect>({{198, 158, 20, 20}}));
+    const PfCall* line = TextCall(calls, "ROCK  x 100  y 80  w 8  h 8  layer 1");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Rect({line->a, line->b, 0, 0}), Rect({6, 748, 0, 0}));
+    EXPECT_EQ(line->rgb, PfRgb(255, 230, 120));
+
+    // A click on the sky lets the selection go.
+    Click(500, 300);
+    EXPECT_NE(EditorStatus().find("keys act on: new objects"), std::string::npos) << EditorStatus();
+
+    Click(102, 62);  // the map start, 8 x 8 at (100, 60)
+    EXPECT_NE(EditorStatus().find("keys act on: the selected MAPSTART"), std::string::npos) << EditorStatus();
+    Tap(KeyDelete);
+    EXPECT_EQ(EditorMessage(), "deleted MAPSTART");
+}
+
+// The chosen type is drawn half seen exactly where and as large as a click then places it:
+// centred on the mouse, a half pixel rounded up. Its picture is made once, not every pass.
+TEST_F(EditorScreen, TheChosenTypeIsShownWhereAClickPlacesIt) {
+    Start();
+    // A row of the palette clicked where its name is written chooses its type.
+    const std::vector<PfCall> frame = PassAt(0, 0);
+    for (const std::string type : {"ROCK", "BEACON"}) {
+        const PfCall* name = TextCall(frame, type);
+        ASSERT_NE(name, nullptr);
+        Click(name->a + 4, name->b + 4);
+        EXPECT_NE(EditorStatus().find("type: " + type), std::string::npos) << EditorStatus();
+    }
+    // A click in the column below the last row chooses nothing and keeps the type.
+    Click(900, 600);
+    EXPECT_NE(EditorStatus().find("type: BEACON"), std::string::npos) << EditorStatus();
+
+    // The mouse at design (200.5, 150.5): the 6 x 10 beacon's corner at (197.5, 145.5),
+    // which rounds to (198, 146); on the screen (396, 292), 12 x 20.
+    const Rect ghost{396, 292, 12, 20};
+    PassAt(401, 301);
+    std::vector<PfCall> calls = PassAt(401, 301);
+    EXPECT_EQ(SpritesOf(calls, ImageOf("BEACON")), std::vector<Rect>{ghost});
+    EXPECT_EQ(PfDoubleCount("SpriteCreate"), 0u);
+    int32_t opacity = -1;
+    for (const PfCall& c : calls)
+        if (c.op == "SpriteDraw" && c.e == ImageOf("BEACON") && c.b < PaletteLeft()) opacity = c.d;
+    EXPECT_EQ(opacity, 150);
+    // With a type chosen, no object is outlined as a click's pick.
+    EXPECT_TRUE(Outlines(PassAt(205, 165), PfRgb(255, 255, 255)).empty());
+
+    Click(401, 301);
+    EXPECT_EQ(EditorMessage(), "placed BEACON on layer 1");
+    Tap(KeyEscape);
+    calls = PassAt(600, 500);
+    EXPECT_EQ(SpritesOf(calls, ImageOf("BEACON")), std::vector<Rect>{ghost});
+    Tap(KeyS, true);
+    const LevelText saved = ParseLevelText(SavedFile());
+    ASSERT_EQ(saved.records.size(), 5u);
+    EXPECT_EQ(FieldText(saved.records[4], FieldType), "BEACON");
+    EXPECT_EQ(FieldText(saved.records[4], FieldX), "198");
+    EXPECT_EQ(FieldText(saved.records[4], FieldY), "146");
+}
+
+// A drag moves the object on the screen while the mouse moves, along one axis as well as
+// two; let go, the move is one change of the level.
+TEST_F(EditorScreen, ADraggedObjectFollowsTheMouse) {
+    Start();
+    Press(205, 165);
+    // 40 screen pixels right only: 20 design pixels at this scale.
+    EXPECT_EQ(SpritesOf(PassAt(245, 165), ImageOf("ROCK")), std::vector<Rect>({{240, 160, 16, 16}}));
+    EXPECT_EQ(SpritesOf(PassAt(245, 135), ImageOf("ROCK")), std::vector<Rect>({{240, 130, 16, 16}}));
+    Release();
+    EXPECT_EQ(EditorMessage(), "moved ROCK to 120, 65");
+    EXPECT_EQ(SpritesOf(PassAt(0, 0), ImageOf("ROCK")), std::vector<Rect>({{240, 130, 16, 16}}));
+    Tap(KeyZ, true);
+    EXPECT_EQ(EditorMessage(), "undone: move ROCK to 120, 65");
+}
+
+// What the screen's frame is made of: the palette's column with its edge line, each row's
+// name beside its thumbnail and centred in the row, and the dark band of the status lines
+// with the message, the status and the selection's line, one under the other. The message
+// goes after its time, and the band shrinks to two lines.
+TEST_F(EditorScreen, ThePaletteAndTheStatusLinesAreDrawnInTheirPlaces) {
+    Start();
+    const auto filled = [](const std::vector<PfCall>& calls) {
+        std::vector<std::pair<Rect, int32_t>> boxes;
+        for (const PfCall& c : calls)
+            if (c.op == "Box" && c.e == 1) boxes.push_back({{c.a, c.b, c.c, c.d}, c.rgb});
+        return boxes;
+    };
+    const auto texts = [](const std::vector<PfCall>& calls) {
+        std::vector<std::pair<Rect, std::string>> lines;
+        for (const PfCall& c : calls)
+            if (c.op == "Text") lines.push_back({{c.a, c.b, 0, 0}, c.text});
+        return lines;
+    };
+    using Boxes = std::vector<std::pair<Rect, int32_t>>;
+    using Texts = std::vector<std::pair<Rect, std::string>>;
+    const std::string message = EditorMessage();
+    const std::string status = "LVL1.dll   type: none   new layer: 1   keys act on: new objects   grid: off";
+    const std::string hint = "Tab plays, Ctrl+S saves, tessara --help lists the keys";
+    std::vector<PfCall> calls = PassAt(0, 0);
+    EXPECT_EQ(filled(calls), (Boxes{{{820, 0, 204, 768}, PfRgb(24, 24, 32)},
+                                    {{820, 0, 1, 768}, PfRgb(120, 120, 140)},
+                                    {{0, 712, 820, 56}, PfRgb(16, 16, 24)}}));
+    EXPECT_EQ(texts(calls), (Texts{{{824, 4, 0, 0}, "5 TYPES"},
+                                   {{864, 38, 0, 0}, "BEACON"},
+                                   {{864, 82, 0, 0}, "GHOSTLY"},
+                                   {{864, 126, 0, 0}, "MAPSTART"},
+                                   {{864, 170, 0, 0}, "ROCK"},
+                                   {{864, 214, 0, 0}, "SKY"},
+                                   {{6, 716, 0, 0}, message},
+                                   {{6, 732, 0, 0}, status},
+                                   {{6, 748, 0, 0}, hint}}));
+    // 2D drawing is begun and ended in pairs, and no sprite is drawn inside it.
+    std::string modes;
+    for (const PfCall& c : calls) {
+        if (c.op == "2DBegin") modes += "(";
+        if (c.op == "2DEnd") modes += ")";
+        if (c.op == "SpriteDraw") modes += "s";
+    }
+    EXPECT_EQ(modes, "sss()()sssss()()") << "( begins 2D drawing, ) ends it, s draws a sprite";
+
+    PfDoubleAdvanceClock(5001);
+    calls = PassAt(0, 0);
+    EXPECT_EQ(filled(calls).back(), std::make_pair(Rect{0, 728, 820, 40}, PfRgb(16, 16, 24)));
+    EXPECT_EQ(TextCall(calls, message), nullptr);
+    ASSERT_NE(TextCall(calls, status), nullptr);
+    EXPECT_EQ(TextCall(calls, status)->b, 732);
+
+    // The overview is named at the end of the status line.
+    Tap(KeyM);
+    EXPECT_EQ(EditorStatus(), status + "   overview");
+    Tap(KeyM);
+    EXPECT_EQ(EditorStatus(), status);
+}
+
+// Keys 0 to 8 set the layer of the objects placed next, each its own.
+TEST_F(EditorScreen, EachLayerKeySetsItsLayer) {
+    Start();
+    const int32_t keys[] = {Key0, Key1, Key1 + 1, Key1 + 2, Key1 + 3, Key1 + 4, Key1 + 5, Key1 + 6, Key1 + 7};
+    for (int32_t layer = 0; layer <= 8; ++layer) {
+        Tap(keys[layer]);
+        EXPECT_EQ(EditorMessage(), "new objects go on layer " + std::to_string(layer));
+        EXPECT_NE(EditorStatus().find("new layer: " + std::to_string(layer) + " "), std::string::npos)
+            << EditorStatus();
+    }
+}
+
+// Saved, then undone and redone back to what was saved: nothing is unsaved.
+TEST_F(EditorScreen, TheLevelAsSavedIsNotUnsavedAfterUndoAndRedo) {
+    Start();
+    Click(205, 165);
+    Tap(KeyDelete);
+    EXPECT_NE(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    Tap(KeyS, true);
+    EXPECT_EQ(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    Tap(KeyZ, true);
+    EXPECT_NE(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    Tap(KeyY, true);
+    EXPECT_EQ(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+}
+
+// Tab plays the level as the engine loads it, its sound looping, at its full size also when
+// the overview was on; Tab again comes back to editing at full size, the sound stopped.
+TEST_F(EditorScreen, PlayIsTheEnginesLoadAtFullSizeFromEitherView) {
+    Sound("#L1");
+    Start();
+    for (const int32_t overview : {0, 1}) {
+        SCOPED_TRACE(overview);
+        if (overview == 1) Tap(KeyM);
+        ASSERT_EQ(View.OverviewMode, overview);
+        Tap(KeyTab);
+        EXPECT_EQ(View.Paused, 0);
+        EXPECT_EQ(View.OverviewMode, 0);
+        const PfDoubleSound sound = PfDoubleSoundState(World.LevelSound);
+        EXPECT_TRUE(sound.playing && sound.looped);
+        EXPECT_EQ(sound.path, dir.path() + "SOUND\\#L1.wav");
+        Tap(KeyTab);
+        EXPECT_EQ(EditorMessage(), "back to editing");
+        EXPECT_EQ(View.OverviewMode, 0);
+        EXPECT_FALSE(PfDoubleSoundState(World.LevelSound).playing);
+    }
+}
+
+// Between its start and its stop, an error that would end the engine ends only the
+// editor's step, and its text is kept to be shown; after the stop it ends the program.
+TEST_F(EditorScreen, AnEngineErrorWhileEditingEndsOnlyTheStep) {
+    World.ErrorTexts[ErrorCodeBadConfiguration] = "THE CONFIGURATION IS BROKEN";
+    Program.ScreenOpened = 1;
+    Start();
+    const auto failing = [] { SystemError(ErrorCodeBadConfiguration); };
+    EXPECT_FALSE(RunHalting(failing));
+    ASSERT_FALSE(HaltText().empty());
+    EXPECT_EQ(HaltText().back(), "THE CONFIGURATION IS BROKEN");
+    Passes(1);
+    EditorStop();
+    EXPECT_THROW(RunHalting(failing), EndProgramCalled);
+}
+
+// A world whose MAPSTART type has no picture makes a new level without a map start.
+TEST_F(EditorScreen, AMapStartTypeWithoutAPictureMakesNoMapStart) {
+    dir.write("GFX/MAPSTART.bmp", "not a picture");
+    BuildTypeCatalogue();
+    EditorStart(true, 7);
+    EXPECT_NE(EditorMessage().find("without a map start"), std::string::npos) << EditorMessage();
+    Tap(KeyS, true);
+    EXPECT_EQ(ReadWholeFile(dir.path() + "LEVELS/LVL7.dll"), CrLfLines({"0", "0", "ENGINETILEINFOEND"}));
+}
+
+// Scrolled, the chosen type's row is lit where it is shown.
+TEST_F(EditorScreen, TheChosenRowIsLitWhereItIsShownWhenScrolled) {
+    Start();
+    Program.DesktopHeight = 160;  // the heading and three rows
+    ScrollPalette(2);
+    int32_t rock = -1;
+    for (size_t t = 0; t < World.TypeNames.size(); ++t)
+        if (World.TypeNames[t] == "ROCK") rock = static_cast<int32_t>(t);
+    g_PfCalls.clear();
+    DrawPalette(rock);
+    std::vector<Rect> lit;
+    for (const PfCall& c : g_PfCalls)
+        if (c.op == "Box" && c.rgb == PfRgb(60, 70, 120)) lit.push_back({c.a, c.b, c.c, c.d});
+    // Rows MAPSTART, ROCK, SKY: ROCK is the second shown.
+    EXPECT_EQ(lit, std::vector<Rect>({{821, 68, 203, 44}}));
+}
+
+// The grid's lines lie on the design grid, every 10 design pixels (20 on the screen), also
+// with the view scrolled by 8 pixels: a vertical line at x = 8 is design 0.
+TEST_F(EditorScreen, TheGridLiesOnTheDesignGridAsScrolled) {
+    Start();
+    Tap(KeyG);
+    Tap(KeyLeft);  // the view moves 8 pixels: design 0 is at x = 8 now
+    std::vector<int32_t> columns, rows;
+    for (const PfCall& c : PassAt(0, 0))
+        if (c.op == "Box" && c.rgb == PfRgb(90, 90, 110)) {
+            if (c.c == 1 && c.d == 768) columns.push_back(c.a);
+            if (c.c == 820 && c.d == 1) rows.push_back(c.b);
+        }
+    std::vector<int32_t> expectedColumns, expectedRows;
+    for (int32_t x = 8; x < 820; x += 20) expectedColumns.push_back(x);
+    for (int32_t y = 0; y < 768; y += 20) expectedRows.push_back(y);
+    EXPECT_EQ(columns, expectedColumns);
+    EXPECT_EQ(rows, expectedRows);
+}
+
+// In the overview too, the outline of what a click would pick sits on the object as drawn.
+TEST_F(EditorScreen, InTheOverviewOutlinesSitOnTheObjectsAsDrawn) {
+    Start();
+    Tap(KeyM);
+    ASSERT_EQ(View.OverviewMode, 1);
+    const std::vector<Rect> rock = SpritesOf(PassAt(0, 0), ImageOf("ROCK"));
+    ASSERT_EQ(rock.size(), 1u);
+    EXPECT_EQ(Outlines(PassAt(rock[0].x, rock[0].y), PfRgb(255, 255, 255)), rock) << View.OverviewZoomX;
+}
+
+}  // namespace
