@@ -626,19 +626,23 @@ TEST(EditorBinary, EndsOnTheSecondRequestWithTheNewLevelUnsaved) {
         _exit(102);
     }
     // An interrupt is a request to end once the program catches it. It is sent again and
-    // again, as an impatient user would: one that comes while the editor still starts may
-    // be lost, the first seen warns, and the next one seen ends the editor.
+    // again, as an impatient user would: the first seen warns, and the next one seen ends
+    // the editor.
     const auto catchesInterrupts = [pid] {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 2u) != 0;
         return false;
     };
+    // SDL's handler comes and goes while the subsystems start, so the catch must have held
+    // for a second before the first interrupt is sent.
     int status = 0;
     bool ended = false;
-    for (int waited = 0; waited < 20000 && !catchesInterrupts() && !(ended = waitpid(pid, &status, WNOHANG) == pid);
-         waited += 10)
+    for (int waited = 0, held = 0; waited < 30000 && held < 100 && !(ended = waitpid(pid, &status, WNOHANG) == pid);
+         waited += 10) {
+        held = catchesInterrupts() ? held + 1 : 0;
         SDL_Delay(10);
+    }
     ASSERT_FALSE(ended) << "ended before it was asked to: " << ReadWholeFile(errors);
     for (int waited = 0; waited < 20000 && !(ended = waitpid(pid, &status, WNOHANG) == pid); waited += 100) {
         kill(pid, SIGINT);
