@@ -625,28 +625,33 @@ TEST(EditorBinary, EndsOnTheSecondRequestWithTheNewLevelUnsaved) {
         execl(bin.c_str(), bin.c_str(), "--edit", static_cast<char*>(nullptr));
         _exit(102);
     }
-    // An interrupt is a request to end once the program catches it. It is sent again and
-    // again, as an impatient user would: the first seen warns, and the next one seen ends
-    // the editor.
+    // An interrupt is a request to end once the program catches it: the first warns, the
+    // second ends the editor. Each is sent once its time has come, and no more: while the
+    // program ends, SDL gives interrupts back to the system, and one more would kill it.
     const auto catchesInterrupts = [pid] {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 2u) != 0;
         return false;
     };
-    // SDL's handler comes and goes while the subsystems start, so the catch must have held
-    // for a second before the first interrupt is sent.
     int status = 0;
     bool ended = false;
-    for (int waited = 0, held = 0; waited < 30000 && held < 100 && !(ended = waitpid(pid, &status, WNOHANG) == pid);
+    for (int waited = 0; waited < 20000 && !catchesInterrupts() && !(ended = waitpid(pid, &status, WNOHANG) == pid);
+         waited += 10)
+        SDL_Delay(10);
+    ASSERT_FALSE(ended) << "ended before it was asked to: " << ReadWholeFile(errors);
+    // One that comes while the editor still starts can be lost: until the warning shows,
+    // it is sent again every half second.
+    for (int waited = 0; waited < 20000 && ReadWholeFile(errors).find("unsaved changes") == std::string::npos &&
+                         !(ended = waitpid(pid, &status, WNOHANG) == pid);
          waited += 10) {
-        held = catchesInterrupts() ? held + 1 : 0;
+        if (waited % 500 == 0) kill(pid, SIGINT);
         SDL_Delay(10);
     }
-    ASSERT_FALSE(ended) << "ended before it was asked to: " << ReadWholeFile(errors);
-    for (int waited = 0; waited < 20000 && !(ended = waitpid(pid, &status, WNOHANG) == pid); waited += 100) {
-        kill(pid, SIGINT);
-        SDL_Delay(100);
+    if (!ended) kill(pid, SIGINT);
+    for (int waited = 0; waited < 30000 && !ended; waited += 10) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) SDL_Delay(10);
     }
     if (!ended) {
         kill(pid, SIGKILL);
