@@ -9,5 +9,7 @@
 extern PfFaultHandler g_PfFaultHandler;
 // "KIND at address 0x...", with the module and line of the last mark.
 void PfFaultRecordAt(const char* kind, uintptr_t address);
-// PREFIX followed by TEXT, with the module and line of the last mark.
-void PfFaultRecordText(const char* prefix, const char* text);
+// Runs BODY inside a guard. An exception that escapes it is recorded ("UNHANDLED
+// EXCEPTION: what" or "UNKNOWN EXCEPTION") and true is returned: the guard then runs the
+// handler as for a hardware fault.
+bool PfFaultRunBody(void (*body)());

@@ -2,6 +2,8 @@
 // fault log reads.
 #include "pf_fault_internal.h"
 
+#include <exception>
+
 volatile PfFaultMarkRecord g_PfFaultMark = {"Main Module", 0};
 PfFaultHandler g_PfFaultHandler = nullptr;
 
@@ -37,6 +39,14 @@ void TakeMark() {
     g_FaultLine = g_PfFaultMark.line;
 }
 
+void RecordText(const char* prefix, const char* text) {
+    size_t len = 0;
+    g_Description[0] = '\0';
+    Append(g_Description, sizeof g_Description, len, prefix);
+    Append(g_Description, sizeof g_Description, len, text);
+    TakeMark();
+}
+
 }  // namespace
 
 void PfFaultRecordAt(const char* kind, uintptr_t address) {
@@ -48,12 +58,17 @@ void PfFaultRecordAt(const char* kind, uintptr_t address) {
     TakeMark();
 }
 
-void PfFaultRecordText(const char* prefix, const char* text) {
-    size_t len = 0;
-    g_Description[0] = '\0';
-    Append(g_Description, sizeof g_Description, len, prefix);
-    Append(g_Description, sizeof g_Description, len, text);
-    TakeMark();
+bool PfFaultRunBody(void (*body)()) {
+    try {
+        body();
+        return false;
+    } catch (const std::exception& e) {
+        // Copied while the exception lives: it ends with this block.
+        RecordText("UNHANDLED EXCEPTION: ", e.what());
+    } catch (...) {
+        RecordText("UNKNOWN EXCEPTION", "");
+    }
+    return true;
 }
 
 void PfFaultInstall(PfFaultHandler handler) { g_PfFaultHandler = handler; }

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "pf_fault_internal.h"
 
@@ -75,11 +74,6 @@ void OnFaultSignal(int sig, siginfo_t* info, void*) {
     std::abort();
 }
 
-void RecordText(const char* prefix, const char* text) {
-    PfFaultRecordText(prefix, text);
-    g_FaultSignal = 0;
-}
-
 }  // namespace
 
 void PfFaultStart() {
@@ -118,16 +112,7 @@ void PfFaultGuard(void (*body)()) {
     }
     g_GuardThread = pthread_self();
     g_GuardJump = &jump;
-    try {
-        body();
-    } catch (const std::exception& e) {
-        g_GuardJump = outer;
-        RecordText("UNHANDLED EXCEPTION: ", e.what());
-        RunHandler(0);
-    } catch (...) {
-        g_GuardJump = outer;
-        RecordText("UNKNOWN EXCEPTION", "");
-        RunHandler(0);
-    }
+    const bool threw = PfFaultRunBody(body);
     g_GuardJump = outer;
+    if (threw) RunHandler(0);
 }

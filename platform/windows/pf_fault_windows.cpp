@@ -7,7 +7,6 @@
 
 #include <malloc.h>
 #include <cstdlib>
-#include <exception>
 
 #include "pf_fault_internal.h"
 #include "pf_system.h"
@@ -112,11 +111,6 @@ LONG WINAPI OnStackOverflow(EXCEPTION_POINTERS* info) {
     std::abort();
 }
 
-void RecordText(const char* prefix, const char* text) {
-    PfFaultRecordText(prefix, text);
-    g_FaultCode = 0;
-}
-
 }  // namespace
 
 void PfFaultStart() {
@@ -150,16 +144,7 @@ void PfFaultGuard(void (*body)()) {
     }
     g_GuardThread = GetCurrentThreadId();
     g_GuardJump = &jump;
-    try {
-        body();
-    } catch (const std::exception& e) {
-        g_GuardJump = outer;
-        RecordText("UNHANDLED EXCEPTION: ", e.what());
-        RunHandler(0);
-    } catch (...) {
-        g_GuardJump = outer;
-        RecordText("UNKNOWN EXCEPTION", "");
-        RunHandler(0);
-    }
+    const bool threw = PfFaultRunBody(body);
     g_GuardJump = outer;
+    if (threw) RunHandler(0);
 }
