@@ -85,38 +85,7 @@ end_with_escape_alt() {
 # Prints the colour (rrggbb) at each x,y given, of the newest screenshot in
 # $world/screenshots.
 pixels() {
-  python3 - "$(ls -t "$world"/screenshots/*.png | head -n 1)" "$@" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-pos, idat = 8, b""
-while pos < len(data):
-    size, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + size]
-    if kind == b"IHDR":
-        w, h, depth, colour = struct.unpack(">IIBB", body[:10])
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + size
-bpp = {2: 3, 6: 4}[colour]
-raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
-for y in range(h):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - bpp] if i >= bpp else 0
-        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
-for xy in sys.argv[2:]:
-    x, y = map(int, xy.split(","))
-    print("%02x%02x%02x" % tuple(rows[y][x * bpp:x * bpp + 3]))
-PY
+  python3 "$(dirname "${BASH_SOURCE[0]}")/png_pixels.py" "$(ls -t "$world"/screenshots/*.png | head -n 1)" "$@"
 }
 
 # F12, then waits for the new screenshot in $world/screenshots.
