@@ -22,10 +22,11 @@ std::string ShotInto(const std::string& folder) {
     const std::string stamp = folder + name;
     // Several in one second are numbered; an existing file is never written over.
     std::string path = stamp + ".png";
-    for (int n = 2; n < 1000; ++n) {
+    for (int n = 2;; ++n) {
         const int32_t existing = PfFileOpenRead(path);
         if (existing == 0) break;
         PfFileClose(existing);
+        if (n == 1000) return std::string();  // every name of this second is taken
         path = stamp + "-" + std::to_string(n) + ".png";
     }
     return PfSaveScreenPng(PfResolvePath(path)) ? path : std::string();

@@ -18,7 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <regex>
@@ -248,6 +250,56 @@ TEST_F(InputKeys, F12SavesTheScreenAsAPngBesideTheWorld) {
     EXPECT_EQ(View.Paused, 0);
     StopHeadlessScreen();
     ASSERT_EQ(chdir(before.c_str()), 0);
+}
+
+// A shot in a second that has 998 already is the 999th, and none of those is written over
+// (they are made here for this second and the next few, so that making them may take a
+// while).
+// A second with names up to -998 taken gets -999; with -999 taken too, nothing of the world
+// folder is written over and the shot goes to the pictures folder, as for a read-only world.
+TEST_F(InputKeys, AShotInABusySecondTakesTheNextFreeNumberAndNeverAnExistingOne) {
+    for (const int taken : {998, 999}) {
+        SCOPED_TRACE(taken);
+        TempDir world;
+        const std::string before = std::filesystem::current_path();
+        ASSERT_EQ(chdir(world.path().c_str()), 0);
+        ASSERT_TRUE(StartHeadlessScreen(16, 8));
+        ASSERT_EQ(mkdir("screenshots", 0755), 0);
+        const char* savedPictures = std::getenv("XDG_PICTURES_DIR");
+        const std::string keptPictures = savedPictures ? savedPictures : "";
+        setenv("XDG_PICTURES_DIR", (world.path() + "pictures").c_str(), 1);
+        const std::time_t now = std::time(nullptr);
+        std::vector<std::string> stamps;
+        for (std::time_t t = now; t < now + 4; ++t) {
+            std::tm tm{};
+            localtime_r(&t, &tm);
+            char stamp[40];
+            ASSERT_NE(std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm), 0u);
+            stamps.push_back(stamp);
+            WriteWholeFile(world.path() + "screenshots/" + stamp + ".png", "");
+            for (int n = 2; n <= taken; ++n)
+                WriteWholeFile(world.path() + "screenshots/" + stamp + "-" + std::to_string(n) + ".png", "");
+        }
+        const std::string shot = TakeScreenshot();
+        StopHeadlessScreen();
+        if (savedPictures) {
+            setenv("XDG_PICTURES_DIR", keptPictures.c_str(), 1);
+        } else {
+            unsetenv("XDG_PICTURES_DIR");
+        }
+        ASSERT_EQ(chdir(before.c_str()), 0);
+        const std::string folder = taken == 998 ? "screenshots/" : world.path() + "pictures/";
+        const auto stamp = std::find_if(stamps.begin(), stamps.end(), [&](const std::string& s) {
+            return shot == folder + s + (taken == 998 ? "-999.png" : ".png");
+        });
+        ASSERT_NE(stamp, stamps.end()) << shot;
+        EXPECT_GT(std::filesystem::file_size(taken == 998 ? world.path() + shot : shot), 0u);
+        for (const char* name : {".png", "-2.png", "-998.png"})
+            EXPECT_EQ(std::filesystem::file_size(world.path() + "screenshots/" + *stamp + name), 0u) << name;
+        if (taken == 999) {
+            EXPECT_EQ(std::filesystem::file_size(world.path() + "screenshots/" + *stamp + "-999.png"), 0u);
+        }
+    }
 }
 
 TEST_F(InputKeys, MusicSwitchStopsAndLoopsTheLevelSound) {
