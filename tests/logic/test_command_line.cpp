@@ -10,9 +10,11 @@
 
 namespace {
 
+// As main gets it: the program's name first, and a null after the last argument.
 CommandLine Parse(std::vector<const char*> args) {
     args.insert(args.begin(), "tessara");
-    return ParseCommandLine(static_cast<int>(args.size()), args.data());
+    args.push_back(nullptr);
+    return ParseCommandLine(static_cast<int>(args.size()) - 1, args.data());
 }
 
 std::string Show(const std::vector<const char*>& args) {
@@ -45,8 +47,10 @@ TEST(CommandLine, AcceptedLinesSayWhatTheyAskFor) {
         {{"--window", "w"}, "w", true, 1280, 800, false, false, false, 0, false, 0},
         {{"--window", "x1"}, "x1", true, 1280, 800, false, false, false, 0, false, 0},
         {{"--window", "640"}, "640", true, 1280, 800, false, false, false, 0, false, 0},
+        {{"--watch", "--window", "640x480"}, "", true, 640, 480, true, false, false, 0, false, 0},
         // The bounds of a side: 1 and 16384, at most five digits.
         {{"--window=1x16384"}, "", true, 1, 16384, false, false, false, 0, false, 0},
+        {{"--window=16384x1"}, "", true, 16384, 1, false, false, false, 0, false, 0},
         {{"--window=00001x09999"}, "", true, 1, 9999, false, false, false, 0, false, 0},
         // --edit takes a next argument that is a whole number, and nothing else.
         {{"--edit"}, "", false, 1280, 800, false, true, false, 0, false, 0},
@@ -106,6 +110,7 @@ TEST(CommandLine, RefusedLinesEndWithCodeTwoAndSayWhy) {
         {{"--window=x480"}, "bad window size 'x480' (expected WxH, e.g. 1280x800)"},
         {{"--window="}, "bad window size '' (expected WxH, e.g. 1280x800)"},
         {{"--window=800y600"}, "bad window size '800y600' (expected WxH, e.g. 1280x800)"},
+        {{"--window=800"}, "bad window size '800' (expected WxH, e.g. 1280x800)"},
         {{"--edit=x"}, "bad level 'x' (expected a whole number, e.g. --edit=3)"},
         {{"--edit="}, "bad level '' (expected a whole number, e.g. --edit=3)"},
         {{"--edit=1234567890"}, "bad level '1234567890' (expected a whole number, e.g. --edit=3)"},

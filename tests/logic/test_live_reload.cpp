@@ -72,6 +72,34 @@ TEST_F(LiveReload, AnErrorEndsOnlyTheStepItHappensIn) {
     EXPECT_THROW(RunHalting(FailingStep), EndProgramCalled);
 }
 
+// Stopped, the watch leaves nothing behind: errors end the program again, and neither the
+// halt nor the problems are shown when it starts again.
+TEST_F(LiveReload, StoppedTheWatchLeavesNothingBehind) {
+    ASSERT_TRUE(LiveReloadStart());
+    ReportContent("CORE/ini.crc", 1, Severity::Error, "a problem");
+    ASSERT_FALSE(RunHalting(FailingStep));
+    EXPECT_EQ(WatchMessageLines(80),
+              (std::vector<std::string>{"FIRST PROBLEM: " + Native("CORE/ini.crc:1: a problem"),
+                                        "THE CONFIGURATION IS BROKEN BEYOND REPAIR",
+                                        "THE WORLD WAITS: SAVE THE FIXED FILE AND IT STARTS AGAIN.",
+                                        "1 problem in the files just read:", Native("CORE/ini.crc:1: a problem")}));
+
+    LiveReloadStop();
+    EXPECT_FALSE(LiveReloadWatching());
+    EXPECT_FALSE(HaltingOn());
+    EXPECT_FALSE(Halted());
+    EXPECT_EQ(ProblemCount(), 0u);
+    EXPECT_TRUE(WatchMessageLines(80).empty());
+    EXPECT_EQ(TakeWorldEdits(), WorldEdit::None);
+    EXPECT_THROW(RunHalting(FailingStep), EndProgramCalled);
+    ReportContent("CORE/ini.crc", 2, Severity::Error, "unheard");
+    EXPECT_EQ(ProblemCount(), 0u);
+
+    ASSERT_TRUE(LiveReloadStart());
+    EXPECT_FALSE(Halted());
+    EXPECT_TRUE(WatchMessageLines(80).empty());
+}
+
 // A halt's message is broken at blanks into lines of the panel's width; a word longer than
 // a line is cut.
 TEST_F(LiveReload, HaltMessagesAreBrokenAtBlanks) {
@@ -121,9 +149,9 @@ TEST_F(LiveReload, TheMessagePanelShowsWhatTheScreenHolds) {
         std::vector<std::string> shown;
     };
     const Screen screens[] = {
-        {240, 400, all}, {240, 80, all},  // three lines and the margins
-        {240, 79, cut},  {240, 40, cut},  // a screen too low for even two still shows the first and the count
-        {240, 1, cut},
+        {240, 400, all}, {240, 80, all},     // three lines and the margins
+        {240, 79, cut},  {240, 40, cut},     // a screen too low for even two still shows the first and the count
+        {240, 1, cut},   {240, 79.4f, cut},  // a fraction of a pixel is rounded
     };
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.height);
@@ -134,7 +162,9 @@ TEST_F(LiveReload, TheMessagePanelShowsWhatTheScreenHolds) {
         EXPECT_EQ(TextsDrawn(), s.shown);
     }
 
-    // The lines stand on a filled box of the halt's dark red, drawn transparent over it.
+    // The lines stand on a filled box of the halt's dark red, drawn transparent over it,
+    // as wide as the screen (rounded) less the margins.
+    Program.DesktopWidth = 1024.4f;
     Program.DesktopHeight = 400;
     g_PfCalls.clear();
     DrawWatchMessages();
@@ -143,6 +173,7 @@ TEST_F(LiveReload, TheMessagePanelShowsWhatTheScreenHolds) {
     const auto box = std::find_if(g_PfCalls.begin(), firstText, [](const PfCall& c) { return c.op == "Box" && c.e; });
     ASSERT_NE(box, firstText);
     EXPECT_EQ(box->rgb, PfRgb(120, 0, 0));
+    EXPECT_EQ(box->c, 1024 - 16);
     EXPECT_GE(box->d, 3 * 16);
     const auto transparent =
         std::find_if(g_PfCalls.begin(), firstText, [](const PfCall& c) { return c.op == "TextTransparent"; });

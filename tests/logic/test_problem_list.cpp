@@ -6,6 +6,7 @@
 #include "double/pf_double.h"
 #include "pf_files.h"
 #include "problem_list.h"
+#include "state.h"
 #include "test_support.h"
 
 namespace {
@@ -18,6 +19,15 @@ ContentProblem Problem(const std::string& path, int32_t line, const std::string&
     p.severity = severity;
     p.message = message;
     return p;
+}
+
+// The texts drawn, each with where it stands.
+std::vector<std::string> TextsAt() {
+    std::vector<std::string> texts;
+    for (const PfCall& call : g_PfCalls)
+        if (call.op == "Text")
+            texts.push_back(call.text + " at " + std::to_string(call.a) + "," + std::to_string(call.b));
+    return texts;
 }
 
 struct ProblemListTest : ::testing::Test {
@@ -123,6 +133,35 @@ TEST_F(ProblemListTest, ThePanelHoldsWhatItsWidthHolds) {
         EXPECT_EQ(box.c, 1024 - 16);
         EXPECT_EQ(box.d, 2 * 16 + 16);
     }
+    // Each line below the last, inside the text's margin.
+    EXPECT_EQ(TextsAt(), (std::vector<std::string>{"one at 16,16", "two at 16,32"}));
+}
+
+// A screen that holds three lines shows two of six and counts the rest in the third.
+TEST_F(ProblemListTest, WhatTheScreenCannotHoldIsCounted) {
+    const float oldHeight = Program.DesktopHeight;
+    Program.DesktopHeight = 80;  // the margins and three lines
+    g_PfCalls.clear();
+    DrawProblemPanel({"1", "2", "3", "4", "5", "6"}, 1024, false);
+    Program.DesktopHeight = oldHeight;
+    EXPECT_EQ(TextsAt(), (std::vector<std::string>{"1 at 16,16", "2 at 16,32",
+                                                   "... 4 more lines; tessara-check lists every problem at 16,48"}));
+}
+
+// Stopped, nothing more is kept; started again, the reports go to the world's list,
+// whichever list was started last.
+TEST_F(ProblemListTest, StartedAgainTheWorldsListTakesTheReports) {
+    StartProblemList(ProblemList::Level);
+    ReportContent("LEVELS/LVL1.dll", 1, Severity::Error, "level");
+    StopCollectingProblems();
+    EXPECT_EQ(ProblemCount(), 0u);
+    ReportContent("GFX/ROCK.dll", 1, Severity::Error, "unheard");
+    EXPECT_EQ(ProblemCount(), 0u);
+    StartCollectingProblems();
+    ReportContent("GFX/ROCK.dll", 2, Severity::Error, "heard");
+    ASSERT_NE(FirstWorldError(), nullptr);
+    EXPECT_EQ(FirstWorldError()->message, "heard");
+    EXPECT_EQ(ProblemCount(), 1u);
 }
 
 }  // namespace

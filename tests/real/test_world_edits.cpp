@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "halt.h"
 #include "live_reload.h"
+#include "pf_watch.h"
 #include "state.h"
 #include "test_support.h"
 
@@ -96,6 +97,19 @@ TEST_F(WorldEdits, PathsFromTheWorldFolderNameTheSameFiles) {
     World.GFX = ".\\GFX\\";
     EXPECT_EQ(Saved({"LEVELS/LVL1.dll"}), WorldEdit::Level);
     EXPECT_EQ(Saved({"GFX/ROCK.png"}), WorldEdit::Content);
+}
+
+// Stopped, the folder is watched no more: a file saved then is seen by nobody.
+TEST_F(WorldEdits, StoppedTheFolderIsWatchedNoMore) {
+    LiveReloadStop();
+    WriteWholeFile(dir.path() + "notes.txt", "after");
+    std::vector<std::string> seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (seen.empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        seen = PfWatchSettled(0);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
 // Halted, the world's tables are only partly set: any saved file may be the fix.
