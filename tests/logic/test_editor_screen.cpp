@@ -404,3 +404,290 @@ TEST_F(EditorScreen, InTheOverviewOutlinesSitOnTheObjectsAsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<Rect> RockAt(int32_t mouseX, int32_t mouseY) {
+    return SpritesOf(EditorScreen::PassAt(mouseX, mouseY), ImageOf("ROCK"));
+}
+
+// The message line: a plain message green for five seconds, an error red for ten.
+TEST_F(EditorScreen, AMessageShowsInItsColourForItsTime) {
+    Start();
+    PfDoubleAdvanceClock(20000);
+    const auto message = [](const std::string& text) -> std::pair<int32_t, int32_t> {
+        const std::vector<PfCall> calls = PassAt(0, 0);
+        const PfCall* c = TextCall(calls, text);
+        return c ? std::make_pair(c->b, c->rgb) : std::make_pair(-1, -1);
+    };
+    Tap(KeyG);
+    EXPECT_EQ(EditorMessage(), "snap to the grid on");
+    EXPECT_EQ(message("snap to the grid on"), std::make_pair(716, PfRgb(140, 255, 140)));
+    // Each pass waits 5 ms on the double's clock.
+    PfDoubleAdvanceClock(4900);
+    EXPECT_EQ(message("snap to the grid on").first, 716);
+    PfDoubleAdvanceClock(100);
+    EXPECT_EQ(message("snap to the grid on").first, -1);
+    Tap(KeyG);
+    EXPECT_EQ(EditorMessage(), "snap to the grid off");
+
+    // An error: the warning of a request to end with the level unsaved.
+    Click(205, 165);
+    Tap(KeyDelete);
+    PfDoubleSetQuit(true);
+    Passes(1);
+    PfDoubleSetQuit(false);
+    const std::string warning =
+        "unsaved changes: Ctrl+S saves them; asked again to end, the editor ends without saving";
+    ASSERT_EQ(EditorMessage(), warning);
+    EXPECT_EQ(message(warning), std::make_pair(716, PfRgb(255, 120, 120)));
+    PfDoubleAdvanceClock(9900);
+    EXPECT_EQ(message(warning).first, 716);
+    PfDoubleAdvanceClock(100);
+    EXPECT_EQ(message(warning).first, -1);
+}
+
+// What the keys act on follows the changes: nothing selected, Delete does nothing; a placed
+// object is selected, and its place undone lets it go; the map start, record 0, takes a
+// layer key and, deleted, leaves nothing selected.
+TEST_F(EditorScreen, TheSelectionFollowsTheChanges) {
+    Start();
+    const std::string started = EditorMessage();
+    Tap(KeyDelete);
+    EXPECT_EQ(EditorMessage(), started);
+    EXPECT_EQ(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+
+    const PfCall* beacon = TextCall(PassAt(0, 0), "BEACON");
+    ASSERT_NE(beacon, nullptr);
+    Click(beacon->a + 4, beacon->b + 4);
+    Click(401, 301);
+    EXPECT_NE(EditorStatus().find("keys act on: the selected BEACON"), std::string::npos) << EditorStatus();
+    Tap(KeyZ, true);
+    EXPECT_EQ(EditorMessage(), "undone: place BEACON at 198, 146");
+    EXPECT_NE(EditorStatus().find("keys act on: new objects"), std::string::npos) << EditorStatus();
+    Tap(KeyY, true);
+    EXPECT_EQ(EditorMessage(), "redone: place BEACON at 198, 146");
+    Tap(KeyY, true);
+    EXPECT_EQ(EditorMessage(), "nothing to redo");
+    Tap(KeyEscape);
+
+    Click(102, 62);  // the map start
+    Tap(Key1 + 1);
+    EXPECT_EQ(EditorMessage(), "MAPSTART on layer 2");
+    EXPECT_NE(EditorStatus().find("new layer: 1 "), std::string::npos) << EditorStatus();
+    Tap(KeyDelete);
+    EXPECT_EQ(EditorMessage(), "deleted MAPSTART");
+    EXPECT_NE(EditorStatus().find("keys act on: new objects"), std::string::npos) << EditorStatus();
+    // Escape lets a selection go too.
+    Click(205, 165);
+    Tap(KeyEscape);
+    EXPECT_NE(EditorStatus().find("keys act on: new objects"), std::string::npos) << EditorStatus();
+}
+
+// Each type is chosen by its row, and let go by Escape or by its row clicked again; letting
+// it go keeps what is selected, and Escape with no type chosen says nothing.
+TEST_F(EditorScreen, ATypeIsChosenAndLetGo) {
+    Start();
+    const std::vector<PfCall> frame = PassAt(0, 0);
+    for (const std::string type : {"BEACON", "GHOSTLY", "MAPSTART", "ROCK", "SKY"}) {
+        SCOPED_TRACE(type);
+        const PfCall* row = TextCall(frame, type);
+        ASSERT_NE(row, nullptr);
+        Click(row->a + 4, row->b + 4);
+        EXPECT_EQ(EditorMessage(), type + ": click on the world to place it; Escape or a click on it here lets it go");
+        EXPECT_NE(EditorStatus().find("type: " + type + " "), std::string::npos) << EditorStatus();
+        Tap(KeyEscape);
+        EXPECT_EQ(EditorMessage(), "no type chosen: a click selects an object");
+        EXPECT_NE(EditorStatus().find("type: none"), std::string::npos) << EditorStatus();
+    }
+    Tap(KeyG);
+    Tap(KeyEscape);
+    EXPECT_EQ(EditorMessage(), "snap to the grid on");
+
+    const PfCall* beacon = TextCall(frame, "BEACON");
+    Click(beacon->a + 4, beacon->b + 4);
+    Click(401, 301);
+    Click(beacon->a + 4, beacon->b + 4);
+    EXPECT_EQ(EditorMessage(), "no type chosen: a click selects an object");
+    EXPECT_NE(EditorStatus().find("type: none"), std::string::npos) << EditorStatus();
+    EXPECT_NE(EditorStatus().find("keys act on: the selected BEACON"), std::string::npos) << EditorStatus();
+}
+
+// With the grid on, a placed corner goes to the nearest grid line, up as well as down.
+TEST_F(EditorScreen, SnappedAPlacedCornerGoesToTheNearestLine) {
+    Start();
+    Tap(KeyG);
+    const PfCall* beacon = TextCall(PassAt(0, 0), "BEACON");
+    ASSERT_NE(beacon, nullptr);
+    Click(beacon->a + 4, beacon->b + 4);
+    // The corner at design (197.5, 145.5) and (177.5, 141.5), on a grid of 10.
+    Click(401, 301);
+    Click(361, 293);
+    Tap(KeyZ, true);
+    EXPECT_EQ(EditorMessage(), "undone: place BEACON at 180, 140");
+    Tap(KeyZ, true);
+    EXPECT_EQ(EditorMessage(), "undone: place BEACON at 200, 150");
+}
+
+// A drag starts once the mouse went 3 pixels either way, not before; once started the object
+// follows the mouse back too. A click that moves nothing is no change.
+TEST_F(EditorScreen, ADragStartsAtThreePixelsAndAClickIsNoChange) {
+    Start();
+    Click(205, 165);
+    Tap(KeyZ, true);
+    EXPECT_EQ(EditorMessage(), "nothing to undo");
+
+    // One drag first: the next starts afresh.
+    Press(205, 165);
+    EXPECT_EQ(RockAt(225, 165), std::vector<Rect>({{220, 160, 16, 16}}));
+    Release();
+    Tap(KeyZ, true);
+    EXPECT_EQ(EditorMessage(), "undone: move ROCK to 110, 80");
+    EXPECT_EQ(RockAt(0, 0), std::vector<Rect>({{200, 160, 16, 16}}));
+
+    for (const bool across : {true, false}) {
+        SCOPED_TRACE(across);
+        const auto at = [across](int32_t d) { return across ? RockAt(205 + d, 165) : RockAt(205, 165 + d); };
+        const auto moved = [across](int32_t d) {
+            return std::vector<Rect>({across ? Rect{200 + d, 160, 16, 16} : Rect{200, 160 + d, 16, 16}});
+        };
+        Press(205, 165);
+        EXPECT_EQ(at(2), moved(0));
+        EXPECT_EQ(at(3), moved(4));  // design 1.5 further, rounded to 2
+        EXPECT_EQ(at(1), moved(2));
+        EXPECT_EQ(at(0), moved(0));
+        Release();
+        EXPECT_EQ(EditorMessage(), "undone: move ROCK to 110, 80");
+    }
+}
+
+// A key that changes the level ends a drag: the object no longer follows the mouse, and the
+// let go is no move.
+TEST_F(EditorScreen, ALayerKeyEndsADrag) {
+    Start();
+    Press(205, 165);
+    EXPECT_EQ(RockAt(245, 165), std::vector<Rect>({{240, 160, 16, 16}}));
+    Tap(Key1 + 2);
+    EXPECT_EQ(EditorMessage(), "ROCK on layer 3");
+    EXPECT_EQ(RockAt(285, 165), std::vector<Rect>({{240, 160, 16, 16}}));
+    Release();
+    EXPECT_EQ(EditorMessage(), "ROCK on layer 3");
+}
+
+// The arrows move the view the way they point, a step a pass; the wheel moves it up and
+// down, and over the palette scrolls the palette instead, as Page Up and Down do. The right
+// button pressed over the palette and held into the world scrolls nothing.
+TEST_F(EditorScreen, TheArrowsTheWheelAndThePageKeysScroll) {
+    Start();
+    const std::vector<std::pair<int32_t, Rect>> arrows = {{KeyRight, {192, 160, 16, 16}},
+                                                          {KeyLeft, {200, 160, 16, 16}},
+                                                          {KeyUp, {200, 168, 16, 16}},
+                                                          {KeyDown, {200, 160, 16, 16}}};
+    for (const auto& [key, rock] : arrows) {
+        Tap(key);
+        EXPECT_EQ(RockAt(0, 0), std::vector<Rect>{rock}) << key;
+    }
+    PfDoubleAddMouseWheel(1);
+    EXPECT_EQ(RockAt(400, 300), std::vector<Rect>({{200, 208, 16, 16}}));
+    PfDoubleAddMouseWheel(-1);
+    EXPECT_EQ(RockAt(400, 300), std::vector<Rect>({{200, 160, 16, 16}}));
+
+    PfDoubleSetMouse(900, 300);
+    PfDoubleSetMouseButton(3, true);
+    Passes(1);
+    for (const int32_t x : {500, 400, 300}) EXPECT_EQ(RockAt(x, 300), std::vector<Rect>({{200, 160, 16, 16}}));
+    PfDoubleSetMouseButton(3, false);
+    Passes(1);
+
+    Program.DesktopHeight = 160;  // the heading and three rows
+    const auto topRow = [] { return World.TypeNames[static_cast<size_t>(PaletteTypeAt(900, 30))]; };
+    ASSERT_EQ(topRow(), "BEACON");
+    PfDoubleAddMouseWheel(-1);
+    PassAt(900, 100);
+    EXPECT_EQ(topRow(), "MAPSTART");  // three rows down, as far as the list goes
+    PfDoubleAddMouseWheel(1);
+    PassAt(900, 100);
+    EXPECT_EQ(topRow(), "BEACON");
+    Tap(KeyPageDown);
+    EXPECT_EQ(topRow(), "MAPSTART");
+    Tap(KeyPageUp);
+    EXPECT_EQ(topRow(), "BEACON");
+}
+
+// The save says where the old file is kept, once there is one.
+TEST_F(EditorScreen, TheSaveSaysWhereTheOldFileIsKept) {
+    EditorStart(true, 7);
+    Passes(1);
+    Tap(KeyS, true);
+    const std::string level = dir.path() + "LEVELS\\LVL7.dll";
+    EXPECT_EQ(EditorMessage(), "saved " + level);
+    Tap(KeyS, true);
+    EXPECT_EQ(EditorMessage(), "saved " + level + "; the old file is kept as " + level + ".bak");
+}
+
+// The problem list: each problem with its file and line; folded, one line counts them; a
+// level without problems has nothing to fold.
+TEST_F(EditorScreen, TheProblemListFoldsToACount) {
+    Start();
+    Tap(KeyH);
+    EXPECT_EQ(EditorMessage(), "no problems are listed");
+    LevelFile(1, {Group("MAPSTART", "50", "30", "4", "4", "0"), Group("NOSUCH", "0", "0", "8", "8", "1")});
+    EditorStop();
+    Start();
+    std::vector<std::string> listed;
+    for (const PfCall& c : PassAt(0, 0))
+        if (c.op == "Text" && c.a == 6 && c.b < 700) listed.push_back(c.text);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], dir.path() + "LEVELS\\LVL1.dll:12: no type is named 'NOSUCH'; the record is skipped");
+    Tap(KeyH);
+    EXPECT_NE(TextCall(PassAt(0, 0), "1 problem (H shows)"), nullptr);
+}
+
+// Tab and Tab again: the editor is paused again, so the world it shows stands still.
+TEST_F(EditorScreen, BackFromPlayTheWorldStandsStill) {
+    Start();
+    Tap(KeyTab);
+    EXPECT_EQ(View.Paused, 0);
+    Tap(KeyTab);
+    EXPECT_EQ(View.Paused, 1);
+}
+
+// Keys past 8 set no layer.
+TEST_F(EditorScreen, NoKeyPastEightSetsALayer) {
+    Start();
+    Tap(Key1 + 8);
+    EXPECT_NE(EditorStatus().find("new layer: 1 "), std::string::npos) << EditorStatus();
+}
+
+// In the overview a click places the chosen type where the mouse is on the small map.
+TEST_F(EditorScreen, InTheOverviewAClickPlacesWhereTheMouseIs) {
+    Start();
+    const PfCall* beacon = TextCall(PassAt(0, 0), "BEACON");
+    ASSERT_NE(beacon, nullptr);
+    Click(beacon->a + 4, beacon->b + 4);
+    Tap(KeyM);
+    // At a fifth of the size the screen's (40, 20) is the map's (200, 100), the design's
+    // (150, 80) with the map start's shift: the 6 x 10 beacon's corner at (147, 75).
+    Click(40, 20);
+    Tap(KeyZ, true);
+    EXPECT_EQ(EditorMessage(), "undone: place BEACON at 147, 75");
+    // The 8 x 8 rock chosen, under the mouse at (40, 20): its corner at design (146, 76), the
+    // map's (192, 92), a fifth of that (38.4, 18.4) rounded, a fifth of 16 (3.2) rounded up.
+    const PfCall* rock = TextCall(PassAt(900, 300), "ROCK");
+    ASSERT_NE(rock, nullptr);
+    Click(rock->a + 4, rock->b + 4);
+    PassAt(40, 20);
+    EXPECT_EQ(RockAt(40, 20), std::vector<Rect>({{20, 20, 4, 4}, {38, 18, 4, 4}}));
+}
+
+// The map start of a new level is made of the type of the identity MAPSTART that has a
+// picture, also when it is the last type.
+TEST_F(EditorScreen, TheLastTypeCanMakeTheMapStart) {
+    dir.write("GFX/MAPSTART.bmp", "not a picture");
+    Type("ZZSTART", {"worldFTileIDString", "MAPSTART"}, 4, 4);
+    BuildTypeCatalogue();
+    EditorStart(true, 7);
+    EXPECT_NE(EditorMessage().find("a new level with its map start (ZZSTART)"), std::string::npos) << EditorMessage();
+}
+
+}  // namespace

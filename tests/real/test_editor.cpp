@@ -575,6 +575,10 @@ TEST_F(Editor, ARecordALineShortIsMendedOrLeftAlone) {
     Tap(SDL_SCANCODE_DELETE);
     EXPECT_EQ(EditorMessage(), refused);
     EXPECT_EQ(EditorStatus().find("unsaved"), std::string::npos) << EditorStatus();
+    // The refused drag is over: a click selects again.
+    ASSERT_TRUE(RecordRect(0, r));
+    Click(r.x + r.width / 2, r.y + r.height / 2);
+    EXPECT_NE(EditorStatus().find("keys act on: the selected MAPSTART"), std::string::npos) << EditorStatus();
     Tap(SDL_SCANCODE_S, SDL_SCANCODE_LCTRL);
     EXPECT_EQ(ReadWholeFile("LEVELS/LVL9.dll"), head + fountain + lantern + "1\r\n" + end);
 }
