@@ -93,6 +93,7 @@ TEST(ImageHeader, EachFormatGivesItsKindAndSize) {
         {"BMP of one row stored top-down", Bmp40(640, -1), false, K::Bmp, 640, 1},
         {"old OS/2 BMP with 16-bit sizes", BmpOs2(0x0123, 0x0201), false, K::Bmp, 0x0123, 0x0201},
         {"old OS/2 BMP cut after 26 bytes", BmpOs2(0x0123, 0x0201).substr(0, 26), false, K::Bmp, 0x0123, 0x0201},
+        {"old OS/2 BMP cut inside its header", BmpOs2(0x0123, 0x0201).substr(0, 25), false, K::Bmp, 0, 0},
         {"BM alone", "BM", false, K::Bmp, 0, 0},
         {"B alone", "B", false, K::Unknown, 0, 0},
 
@@ -116,6 +117,11 @@ TEST(ImageHeader, EachFormatGivesItsKindAndSize) {
         {"JPEG frame cut short", Soi + App0 + Frame(0xC0, 9, 8).substr(0, 8), false, K::Jpeg, 0, 0},
         {"JPEG with no marker where one belongs", Soi + App0 + Byte(0) + Frame(0xC0, 9, 8), false, K::Jpeg, 0, 0},
         {"JPEG start alone", Soi + "\xFF", false, K::Jpeg, 0, 0},
+        // The scan follows at most 100000 markers, each fill byte one of them.
+        {"JPEG frame as the 100000th marker", Soi + std::string(99999, '\xFF') + Frame(0xC0, 9, 8), false, K::Jpeg, 9,
+         8},
+        {"JPEG frame after 100000 markers", Soi + std::string(100000, '\xFF') + Frame(0xC0, 9, 8), false, K::Jpeg, 0,
+         0},
         {"FF without the rest of a JPEG start", "\xFF" + Byte(0) + "\xFF" + Frame(0xC0, 9, 8), false, K::Unknown, 0, 0},
 
         {"little-endian TIFF", Tiff(true, 8, 4, tiffEntries), false, K::Tiff, 640, 70000},
@@ -149,6 +155,31 @@ TEST(ImageHeader, EachFormatGivesItsKindAndSize) {
         EXPECT_EQ(h.width, c.width);
         EXPECT_EQ(h.height, c.height);
         EXPECT_EQ(std::ftell(f), 0L);  // left at the start for the decoder
+        std::fclose(f);
+    }
+}
+
+// A directory is followed anywhere a signed 32-bit offset reaches and no further, so that
+// a file gives the same size on every system, whatever the width of its file offsets.
+TEST(ImageHeader, TiffDirectoryIsFollowedUpTo2GiB) {
+    if (sizeof(long) < 8) GTEST_SKIP() << "this system cannot seek past 2 GiB";
+    struct Case {
+        uint32_t directory;
+        int64_t width;
+    };
+    for (const Case& c : {Case{0x7FFFFFFF, 640}, Case{0x80000000u, 0}}) {
+        SCOPED_TRACE(c.directory);
+        FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        // Sparse: only the header and the directory take room on disk.
+        const std::string head = std::string("II*\0", 4) + Le32(c.directory);
+        const std::string directory = Le16(1) + TiffEntry(true, 256, 3, 640);
+        ASSERT_EQ(std::fwrite(head.data(), 1, head.size(), f), head.size());
+        ASSERT_EQ(std::fseek(f, static_cast<long>(c.directory), SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(directory.data(), 1, directory.size(), f), directory.size());
+        const PfImageHeader h = PfReadImageHeader(f, false);
+        EXPECT_EQ(h.kind, PfImageKind::Tiff);
+        EXPECT_EQ(h.width, c.width);
         std::fclose(f);
     }
 }

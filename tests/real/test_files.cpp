@@ -8,10 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -41,6 +47,31 @@ size_t OpenDescriptors() {
         ++n;
     }
     return n;
+}
+
+// Runs `run` in a child process, so that what it changes of the process (its user, its
+// limits) goes with it, and gives back the text it returned; nothing when the child could
+// not be set up for it (it ended with 2).
+std::optional<std::string> InChild(const std::function<std::string()>& run) {
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t child = fork();
+    if (child < 0) return "no child";
+    if (child == 0) {
+        close(ends[0]);
+        const std::string text = run();
+        _exit(write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "the child did not end";
+    if (WEXITSTATUS(status) == 2) return std::nullopt;
+    return WEXITSTATUS(status) == 0 ? text : "the child failed";
 }
 
 TEST(Files, LineEndsAndEndOfFile) {
@@ -139,7 +170,7 @@ TEST(Files, AHandleStillOpenIsNotGivenAgainWhenTheNumbersComeRound) {
     ASSERT_NE(h, 0);
     PfFilesSetNextHandleForTest(h);
     const int32_t second = PfFileOpenRead(b);
-    EXPECT_NE(second, h);
+    EXPECT_EQ(second, h + 1);  // passed over to the next number
     EXPECT_EQ(PfFileReadLine(h), "a");
     PfFilesSetNextHandleForTest(INT32_MAX);
     const int32_t last = PfFileOpenRead(b), wrapped = PfFileOpenRead(b);
@@ -148,6 +179,19 @@ TEST(Files, AHandleStillOpenIsNotGivenAgainWhenTheNumbersComeRound) {
     EXPECT_NE(wrapped, h);
     EXPECT_NE(wrapped, second);
     for (const int32_t f : {h, second, last, wrapped}) PfFileClose(f);
+
+    // 0 stands for a file that could not be opened: a count at 0 or below starts at 1,
+    // and passes over a 1 still open.
+    PfFilesSetNextHandleForTest(0);
+    const int32_t first = PfFileOpenRead(b);
+    PfFilesSetNextHandleForTest(-5);
+    const int32_t afterFirst = PfFileOpenRead(b);
+    EXPECT_GT(first, 0);
+    EXPECT_GT(afterFirst, first);
+    EXPECT_EQ(PfFileReadLine(first), "b");
+    EXPECT_EQ(PfFileReadLine(afterFirst), "b");
+    PfFileClose(first);
+    PfFileClose(afterFirst);
 }
 
 // A file read to its end reads on once it has grown: its end is asked afresh each time.
@@ -171,6 +215,7 @@ TEST(Files, AppendKeepsContentsAndEndsLinesWithCrLf) {
     // Reading starts at the beginning; a write after a partial read still goes to the end.
     EXPECT_EQ(PfFileReadLine(f), "old one");
     PfFileWriteLine(f, "new");
+    EXPECT_EQ(ReadWholeFile(path), "old one\nold twonew\r\n");  // on disk before the file is closed
     PfFileWriteLine(f, "");
     PfFileClose(f);
     EXPECT_EQ(ReadWholeFile(path), "old one\nold twonew\r\n\r\n");
@@ -218,6 +263,16 @@ TEST(Files, PathsResolveWithoutRegardToCaseOrSeparator) {
     EXPECT_EQ(ReadAllLines(root + "pick/a.txt"), std::vector<std::string>{"lower"});
     EXPECT_EQ(ReadAllLines(root + "pick/A.TXT"), std::vector<std::string>{"upper"});
     EXPECT_EQ(ReadAllLines(root + "PICK\\a.TXT"), std::vector<std::string>{"upper"});
+    // However the folder lists them; and the exact name wins at every level, not only
+    // for the whole path.
+    for (const char* name : {"ABC", "ABc", "AbC", "Abc", "aBc", "abC", "abc"})
+        tmp.write(std::string("many/") + name, "");
+    tmp.write("case/Dir/other.txt", "");
+    tmp.write("case/dir/x.txt", "");
+    const size_t open = OpenDescriptors();
+    EXPECT_EQ(PfResolvePath(root + "many/aBC"), root + "many/ABC");
+    EXPECT_EQ(PfResolvePath(root + "case/dir/X.TXT"), root + "case/dir/x.txt");
+    EXPECT_EQ(OpenDescriptors(), open);  // every folder listed is closed again
 }
 
 TEST(Files, FolderListingMatchesWithoutCaseAndSorts) {
@@ -239,6 +294,13 @@ TEST(Files, FolderListingMatchesWithoutCaseAndSorts) {
     EXPECT_EQ(PfListFolder(gfx, "a.bmp"), (Names{"a.bmp"}));
     EXPECT_EQ(PfListFolder(gfx, ""), Names{});
     EXPECT_EQ(PfListFolder(tmp.path() + "missing\\", "*"), Names{});
+    // Links count as what they lead to; the folder may be named without its separator.
+    std::filesystem::create_symlink("a.bmp", tmp.path() + "gfx/link.bmp");
+    std::filesystem::create_symlink("pipe.bmp", tmp.path() + "gfx/pipe-link.bmp");
+    std::filesystem::create_symlink("nothing.bmp", tmp.path() + "gfx/dead.bmp");
+    const size_t open = OpenDescriptors();
+    EXPECT_EQ(PfListFolder(tmp.path() + "gfx", "*.bmp"), (Names{"Zz.bmp", "a.bmp", "b.BMP", "e.bmp", "link.bmp"}));
+    EXPECT_EQ(OpenDescriptors(), open);
     {
         InFolder in(tmp.path() + "gfx");
         EXPECT_EQ(PfListFolder("", "*.png"), (Names{"d.png"}));
@@ -261,6 +323,7 @@ TEST(Files, NamesEqualWithoutCaseByTheirOwnLetters) {
         {"screenshotz", "screenshots", false},
         {"\xC9", "\xE9", false},  // only A to Z have a case
         {"", "", true},
+        {"AZ", "az", true},  // both ends of the letters
     };
     for (const Case& c : cases) EXPECT_EQ(PfEqualNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
@@ -316,6 +379,145 @@ TEST(Files, ASaveThatCannotBeMadeSaysWhy) {
         EXPECT_EQ(PfReplaceFile(c.path, "bytes", ""), "cannot save " + c.path + ": " + c.reason);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// A whole file is read to its last byte, however its size falls against the reads, and
+// closed again; what is no file reads as nothing and leaves the bytes given as they were.
+TEST(Files, WholeFileReadsEveryByteAndClosesTheFile) {
+    TempDir tmp;
+    const size_t open = OpenDescriptors();
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{131073}}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+        std::string read = "left over";
+        EXPECT_TRUE(PfReadWholeFile(tmp.write("f" + std::to_string(size), bytes), read)) << size;
+        EXPECT_EQ(read, bytes) << size;
+    }
+    std::string untouched = "kept";
+    EXPECT_FALSE(PfReadWholeFile(tmp.path() + "missing", untouched));
+    EXPECT_FALSE(PfReadWholeFile(tmp.path(), untouched));
+    EXPECT_EQ(untouched, "kept");
+    EXPECT_EQ(OpenDescriptors(), open);
+}
+
+// Paths as messages show them: inside the working folder without it, and without "./".
+TEST(Files, PathsAreToldFromTheWorkingFolder) {
+    TempDir tmp;
+    tmp.write("w/a/b.txt", "");
+    tmp.write("w/.hidden/c.txt", "");
+    InFolder in(tmp.path() + "w");
+    const std::string here = PfWorkingFolder();
+    const std::string root = here.substr(0, here.size() - 2);  // as the system names it
+    struct Case {
+        std::string path, told;
+    };
+    const Case cases[] = {
+        {root + "w/a/b.txt", "a/b.txt"},
+        {root + "W\\A\\B.TXT", "a/b.txt"},
+        {"./a/b.txt", "a/b.txt"},
+        {".\\.\\a\\b.txt", "a/b.txt"},
+        {"./", ""},
+        {".", "."},
+        {".hidden/c.txt", ".hidden/c.txt"},
+        {"a/b.txt", "a/b.txt"},
+        // Folders beside the working folder whose names differ from it by one letter.
+        {root + "v/x.txt", root + "v/x.txt"},
+        {root + "x/x.txt", root + "x/x.txt"},
+        {root + "w", root + "w"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PfPathInWorkingFolder(c.path), c.told) << c.path;
+}
+
+// A save in the root folder names that folder as "/" when it fails. Root writes in any
+// folder, so as root the save is tried by a child that is the user nobody.
+TEST(Files, ASaveInTheRootFolderThatCannotBeMadeNamesIt) {
+    const std::string path = "/tessara-test-cannot-be-saved.dll";
+    ASSERT_FALSE(std::filesystem::exists(path));
+    const std::optional<std::string> reason = InChild([&] {
+        const uid_t nobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+        if (access("/", W_OK) == 0) _exit(2);
+        return PfReplaceFile(path, "bytes", "");
+    });
+    if (!reason) GTEST_SKIP() << "no user to save as who cannot write in /";
+    EXPECT_EQ(*reason, "cannot save " + path + ": the folder / is read-only");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A link stays a link: the file it leads to is replaced, and its old bytes are kept.
+TEST(Files, ASaveThroughALinkReplacesTheFileItLeadsTo) {
+    TempDir tmp;
+    const std::string file = tmp.write("real/level.dll", "old");
+    std::filesystem::create_directories(tmp.path() + "world");
+    const std::string link = tmp.path() + "world/level.dll";
+    std::filesystem::create_symlink("../real/level.dll", link);
+    EXPECT_EQ(PfReplaceFile(link, "new", link + ".bak"), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(file), "new");
+    EXPECT_EQ(ReadWholeFile(link + ".bak"), "old");
+}
+
+// A write the system stops part way (here at a file size limit) fails the save with the
+// system's reason, and leaves the old file and no temporary one. A file within the limit,
+// even of one byte, is saved.
+TEST(Files, ASaveWhoseWriteFailsPartWayLeavesTheOldFile) {
+    TempDir tmp;
+    const std::string folder = tmp.path() + "levels";
+    const std::string path = tmp.write("levels/level.dll", "old");
+    const std::string small = folder + "/small.dll";
+    const std::optional<std::string> reasons = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+        const rlimit limit{10, 10};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        return PfReplaceFile(small, "x", "") + "|" + PfReplaceFile(path, std::string(100, 'n'), "");
+    });
+    ASSERT_TRUE(reasons.has_value());
+    EXPECT_EQ(*reasons, "|cannot save " + path + ": cannot write in the folder " + folder + ": File too large");
+    EXPECT_EQ(ReadWholeFile(path), "old");
+    EXPECT_EQ(ReadWholeFile(small), "x");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+}
+
+TEST(Files, MakeFolderMakesOneLevelOrFindsIt) {
+    TempDir tmp;
+    tmp.write("Shots/inside", "");
+    tmp.write("file", "");
+    struct Case {
+        std::string folder;
+        bool made;
+    };
+    const Case cases[] = {
+        {tmp.path() + "new", true},   {tmp.path() + "new", true},  // already there
+        {tmp.path() + "SHOTS", true},                              // there under another case
+        {tmp.path() + "file", false}, {tmp.path() + "missing/new", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PfMakeFolder(c.folder), c.made) << c.folder;
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.path() + "new"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() + "SHOTS"));
+}
+
+TEST(Files, PicturesFolderComesFromTheEnvironment) {
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    const char* home = std::getenv("HOME");
+    const std::string keptPictures = pictures ? pictures : "", keptHome = home ? home : "";
+    struct Case {
+        const char *pictures, *home, *folder;
+    };
+    const Case cases[] = {
+        {"/p/Bilder", "/home/u", "/p/Bilder"},
+        {"", "/home/u", "/home/u/Pictures"},
+        {nullptr, "/home/u", "/home/u/Pictures"},
+        {nullptr, "", ""},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        c.pictures ? setenv("XDG_PICTURES_DIR", c.pictures, 1) : unsetenv("XDG_PICTURES_DIR");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        EXPECT_EQ(PfPicturesFolder(), c.folder)
+            << (c.pictures ? c.pictures : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    pictures ? setenv("XDG_PICTURES_DIR", keptPictures.c_str(), 1) : unsetenv("XDG_PICTURES_DIR");
+    home ? setenv("HOME", keptHome.c_str(), 1) : unsetenv("HOME");
 }
 
 // A folder whose path is longer than the first buffer tried (4096 bytes) is still told in full.

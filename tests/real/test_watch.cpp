@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 #include <algorithm>
@@ -33,6 +34,15 @@ bool HoldsInotify() {
     return false;
 }
 
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
 class Watch : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -45,6 +55,7 @@ protected:
         tmp.write("world/b.txt", "b");
         tmp.write("world/c.txt", "c");
         tmp.write("world/old/o.txt", "o");
+        tmp.write("world/old/deep/d.txt", "d");
         tmp.write("world/sub/a.txt", "sa");
         tmp.write("world/sub/b.txt", "sb");
         tmp.write("world/CORE/config.txt", "c");
@@ -66,7 +77,9 @@ protected:
         std::sort(expected.begin(), expected.end());
         std::vector<std::string> all;
         auto take = [&] {
-            for (std::string& r : PfWatchSettled(quietMs)) all.push_back(std::move(r));
+            std::vector<std::string> settled = PfWatchSettled(quietMs);
+            EXPECT_TRUE(std::is_sorted(settled.begin(), settled.end()));
+            for (std::string& r : settled) all.push_back(std::move(r));
             std::sort(all.begin(), all.end());
         };
         const Clock::time_point start = Clock::now();
@@ -102,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(BothWays, Watch, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Polling" : "Inotify"; });
 
 TEST_P(Watch, StartRefusesWhatIsNoFolderAndAStartReplacesTheWatch) {
+    const size_t open = OpenDescriptors();
     EXPECT_FALSE(PfWatchStart(tmp.path() + "missing"));
     EXPECT_FALSE(PfWatchStart(world + "a.txt"));
     EXPECT_EQ(PfWatchSettled(0), std::vector<std::string>());
@@ -116,6 +130,33 @@ TEST_P(Watch, StartRefusesWhatIsNoFolderAndAStartReplacesTheWatch) {
     WriteWholeFile(outside + "in/x.txt", "changed");
     WriteWholeFile(world + "b.txt", "changed");
     EXPECT_EQ(Collect({"b.txt"}, 100), std::vector<std::string>({"b.txt"}));
+    PfWatchStop();
+    EXPECT_EQ(OpenDescriptors(), open);  // every folder it listed it closed again
+}
+
+// A run started with its standard input closed gets descriptor 0 for its watch, which
+// watches like any other and is closed again by the stop.
+TEST_P(Watch, AWatchOnDescriptorZeroWorksAsAnyOther) {
+    const int probe = inotify_init1(IN_CLOEXEC);
+    if (probe >= 0) close(probe);
+    const int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    close(0);
+    const bool started = PfWatchStart(world);
+    std::error_code ec;
+    const std::string onZero = fs::read_symlink("/proc/self/fd/0", ec).string();
+    WriteWholeFile(world + "b.txt", "changed");
+    const std::vector<std::string> reported = Collect({"b.txt"}, 100);
+    PfWatchStop();
+    const int zeroAfterStop = fcntl(0, F_GETFD);
+    dup2(saved, 0);
+    close(saved);
+    EXPECT_TRUE(started);
+    if (probe >= 0 && !Polling()) {
+        EXPECT_EQ(onZero, "anon_inode:inotify");
+    }
+    EXPECT_EQ(reported, std::vector<std::string>({"b.txt"}));
+    EXPECT_EQ(zeroAfterStop, -1);
 }
 
 // Kinds of change, all made at once, each reported once under the name the caller knows.
@@ -157,14 +198,22 @@ TEST_P(Watch, EachKindOfChangeIsReportedOnceByName) {
         {"folder deleted", [&] { fs::remove_all(world + "sub"); }, {"sub/a.txt", "sub/b.txt"}},
         {"folder moved in", [&] { fs::rename(outside + "in", world + "in"); }, {"in/x.txt"}},
         {"file renamed", [&] { fs::rename(world + "c.txt", world + "renamed.txt"); }, {"c.txt", "renamed.txt"}},
+        {"a name shorter than \".log\"", [&] { WriteWholeFile(world + "log", "l"); }, {"log"}},
+        {"names that sort just before \".\" and \"..\"",
+         [&] {
+             WriteWholeFile(world + "-a.txt", "-");
+             WriteWholeFile(world + ".-b.txt", "-");
+         },
+         {"-a.txt", ".-b.txt"}},
         // Neither the folder moved away nor the world's symlink out is watched.
         {"folder moved out, then written to",
          [&] {
              fs::rename(world + "old", outside + "old");
              WriteWholeFile(outside + "old/o2.txt", "after");
+             WriteWholeFile(outside + "old/deep/d2.txt", "after");
              WriteWholeFile(outside + "elsewhere.txt", "after");
          },
-         {"old/o.txt"}},
+         {"old/deep/d.txt", "old/o.txt"}},
     };
     ASSERT_TRUE(PfWatchStart(world));
     std::vector<std::string> expected;
@@ -186,8 +235,11 @@ TEST_P(Watch, ALongNameIsReported) {
 
 TEST_P(Watch, TheEnginesOwnOutputsAndReadsReportNothing) {
     ASSERT_TRUE(PfWatchStart(world));
+    // A folder's own times are no change to any file in it.
+    fs::last_write_time(world + "CORE", fs::last_write_time(world + "CORE") - std::chrono::hours(1));
     WriteWholeFile(world + "CORE/warnings.log", "w2");
     WriteWholeFile(world + "fault.LOG", "f");
+    WriteWholeFile(world + ".log", "l");
     fs::create_directories(world + "screenshots/2024");
     WriteWholeFile(world + "screenshots/x.png", "png");
     WriteWholeFile(world + "screenshots/2024/y.png", "png");
@@ -246,6 +298,64 @@ TEST_P(Watch, ABurstOfNewFilesIsReportedInFull) {
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Collect(expected, 100), expected);
+}
+
+// A file that came and went again before it settled is no change, even when the
+// notifier or a scan saw it in between.
+TEST_P(Watch, AFileThatCameAndWentBeforeItSettledIsNoChange) {
+    constexpr int32_t kQuietMs = 700;
+    ASSERT_TRUE(PfWatchStart(world));
+    WriteWholeFile(world + "brief.txt", "b");
+    std::vector<std::string> all;
+    auto takeUntil = [&](Clock::time_point end) {
+        for (; Clock::now() < end; Pause(milliseconds(5)))
+            for (std::string& r : PfWatchSettled(kQuietMs)) all.push_back(std::move(r));
+    };
+    takeUntil(Clock::now() + milliseconds(400));  // more than a scan, less than the quiet time
+    fs::remove(world + "brief.txt");
+    takeUntil(Clock::now() + milliseconds(kQuietMs + 600));
+    EXPECT_EQ(all, std::vector<std::string>());
+}
+
+// Folders are watched 64 deep below the world; deeper ones only a loop could make.
+TEST_P(Watch, FoldersAreWatchedToADepthOf64) {
+    std::string deepest = world;
+    for (int depth = 1; depth <= 66; ++depth) deepest += "d/";
+    fs::create_directories(deepest);
+    ASSERT_TRUE(PfWatchStart(world));
+    std::string at64, at65;
+    for (int depth = 1; depth <= 65; ++depth) (depth <= 64 ? at64 : at65) += "d/";
+    at65 = at64 + at65;
+    WriteWholeFile(world + at64 + "in.txt", "x");
+    WriteWholeFile(world + at65 + "in.txt", "x");
+    EXPECT_EQ(Collect({at64 + "in.txt"}, 100), std::vector<std::string>{at64 + "in.txt"});
+}
+
+// When the system drops events because too many came at once, every file counts as
+// changed: none that changed is lost, and the rest are told once too.
+TEST_P(Watch, EventsTheSystemDroppedAreMadeUpForByTellingEveryFile) {
+    if (Polling()) GTEST_SKIP() << "only the notifier drops events";
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    size_t limit = 0;
+    if (!(limitFile >> limit) || limit > 100000) GTEST_SKIP() << "the system's event queue is of no known size";
+    ASSERT_TRUE(PfWatchStart(world));
+    const size_t open = OpenDescriptors();
+    // Each new file is at least three events (created, modified, closed after writing), in
+    // a folder watched from the start.
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < limit / 2 + 100; ++i) {
+        expected.push_back("f" + std::to_string(i) + ".txt");
+        WriteWholeFile(world + expected.back(), "x");
+    }
+    for (const char* untouched : {"a.txt", "CORE/config.txt", "sub/b.txt"}) expected.push_back(untouched);
+    std::sort(expected.begin(), expected.end());
+    const std::vector<std::string> all = Collect(expected, 100);
+    std::vector<std::string> missing;
+    std::set_difference(expected.begin(), expected.end(), all.begin(), all.end(), std::back_inserter(missing));
+    EXPECT_TRUE(missing.empty()) << missing.size() << " never told, the first " << missing[0];
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());  // each once
+    EXPECT_EQ(Repeats(100), std::vector<std::string>());
+    EXPECT_EQ(OpenDescriptors(), open);  // the notifier started again in place of the old one
 }
 
 }  // namespace
