@@ -60,7 +60,9 @@ SDL_RWops* PfSdlStreamFromFile(std::FILE* file) {
     if (!file) return nullptr;
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) return nullptr;
-    rw->type = SDL_RWOPS_STDFILE;
+    // A stream of this file's own, not SDL's stdio one: SDL_image in a web page would take
+    // a stdio stream's FILE from where this one keeps something else.
+    rw->type = SDL_RWOPS_UNKNOWN;
     rw->size = Size;
     rw->seek = Seek;
     rw->read = Read;
