@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "content_report.h"
 #include "numbers.h"
@@ -199,6 +201,34 @@ std::string SetFieldText(LevelText& level, size_t record, RecordField field, con
     return "";
 }
 
+namespace {
+
+// VALUE in fixed notation with DIGITS decimals, or the fewest that read back as the same
+// float when DIGITS is negative.
+std::string FixedText(float value, int digits) {
+    char buffer[256];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    const auto end = digits < 0
+                         ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                         : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    return std::string(buffer, end.ptr);
+#else
+    // A C++ library without floating-point to_chars (the web build's): the nearest text
+    // with a given number of decimals is what printf writes, and the first count whose
+    // text reads back is the shortest, as to_chars gives it.
+    if (digits >= 0) {
+        std::snprintf(buffer, sizeof buffer, "%.*f", digits, static_cast<double>(value));
+        return buffer;
+    }
+    for (int n = 0;; ++n) {
+        std::snprintf(buffer, sizeof buffer, "%.*f", n, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) == value || n >= 149) return buffer;
+    }
+#endif
+}
+
+}  // namespace
+
 std::string LevelNumberText(float value) {
     // The engine reads numbers with ReadDecimal, which knows no "nan" or "inf" and holds
     // at most the largest float.
@@ -210,13 +240,8 @@ std::string LevelNumberText(float value) {
     // through a double first, so the text is checked with it and, should that one extra
     // rounding ever land elsewhere, digits are added until it does not (the exact value,
     // at most 149 decimals, always reads back).
-    char buffer[256];
-    auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    std::string text(buffer, shortest.ptr);
-    for (int digits = 1; ReadDecimal(text) != value && digits <= 149; ++digits) {
-        auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-        text.assign(buffer, r.ptr);
-    }
+    std::string text = FixedText(value, -1);
+    for (int digits = 1; ReadDecimal(text) != value && digits <= 149; ++digits) text = FixedText(value, digits);
     return text;
 }
 

@@ -54,8 +54,9 @@ struct SmallRange {
 constexpr std::array<SmallRange, TabledRanges + 1> MakeSmallRanges() {
     std::array<SmallRange, TabledRanges + 1> table{};
     for (uint64_t range = 1; range <= TabledRanges; ++range) {
-        table[range].threshold = (0 - range) % range;
-        if (range > 1) table[range].inverse = ~Wide{0} / range + 1;
+        SmallRange& entry = table[static_cast<size_t>(range)];
+        entry.threshold = (0 - range) % range;
+        if (range > 1) entry.inverse = ~Wide{0} / range + 1;
     }
     return table;
 }
@@ -78,7 +79,7 @@ uint64_t UniformBelow(uint64_t range) {
     uint64_t r;
 #if defined(__SIZEOF_INT128__)
     if (range <= TabledRanges) {
-        const SmallRange& s = g_SmallRanges[range];
+        const SmallRange& s = g_SmallRanges[static_cast<size_t>(range)];
         do r = NextRandom();
         while (r < s.threshold);
         return range == 1 ? 0 : SmallRemainder(r, range, s);

@@ -1,0 +1,222 @@
+#!/usr/bin/python3
+"""The web page in a real browser: Debian's chromium, headless, driven through its DevTools
+protocol. The page is served from 127.0.0.1, clicked to start, given Space and the arrow
+keys; the canvas is read back from screenshots.
+
+Checks: the start screen is drawn; Space leaves it for level 0; the gnome walks (the
+picture changes while an arrow is held, and the view follows him); frames keep coming
+(the page's own counter); the console shows no error.
+
+Usage: page_test.py WEB_FOLDER   (a folder built by tools/tessara.sh web)"""
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socketserver
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket  # Debian's python3-websocket
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from png_pixels import decode  # noqa: E402
+
+WIDTH, HEIGHT = 1024, 768
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(Quiet, directory=folder)
+    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Browser:
+    """One page of a headless chromium, and the DevTools messages it sent."""
+
+    def __init__(self, profile):
+        self.process = subprocess.Popen(
+            ["chromium", "--headless=new", "--no-sandbox", "--remote-debugging-port=0",
+             f"--user-data-dir={profile}", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+             "--autoplay-policy=user-gesture-required", f"--window-size={WIDTH},{HEIGHT}",
+             "--no-first-run", "--no-default-browser-check", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        for _ in range(300):
+            if os.path.exists(port_file) and open(port_file).read().count("\n") >= 1:
+                break
+            time.sleep(0.1)
+        else:
+            fail("chromium did not start")
+        port = open(port_file).read().split("\n")[0]
+        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
+        page = next(t for t in targets if t["type"] == "page")
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60)
+        self.next_id = 0
+        self.errors = []
+        for domain in ("Page", "Runtime", "Log"):
+            self.call(domain + ".enable")
+
+    def call(self, method, **params):
+        self.next_id += 1
+        ask = self.next_id
+        self.socket.send(json.dumps({"id": ask, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == ask:
+                if "error" in message:
+                    fail(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self.note(message)
+
+    def note(self, message):
+        method, params = message.get("method"), message.get("params", {})
+        if method == "Runtime.consoleAPICalled" and params.get("type") == "error":
+            self.errors.append(" ".join(str(a.get("value", a.get("description", ""))) for a in params["args"]))
+        elif method == "Runtime.exceptionThrown":
+            details = params["exceptionDetails"]
+            self.errors.append(details.get("exception", {}).get("description", details.get("text", "")))
+        elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
+            entry = params["entry"]
+            # The page asks for no icon; the browser's own request for one is no fault of it.
+            if "favicon.ico" not in entry.get("url", ""):
+                self.errors.append(entry["text"] + " " + entry.get("url", ""))
+
+    def value(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        if "exceptionDetails" in result:
+            fail(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def wait_for(self, expression, seconds, what):
+        end = time.monotonic() + seconds
+        # The page may still be loading: what it has not defined yet is not there yet.
+        guarded = f"(() => {{ try {{ return !!({expression}); }} catch (e) {{ return false; }} }})()"
+        while time.monotonic() < end:
+            if self.value(guarded):
+                return
+            time.sleep(0.2)
+        fail(f"{what} (waited {seconds} s for {expression})")
+
+    def key(self, kind, key, code, keycode):
+        self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=keycode,
+                  nativeVirtualKeyCode=keycode)
+
+    def press(self, key, code, keycode, hold=0.15):
+        self.key("keyDown", key, code, keycode)
+        time.sleep(hold)
+        self.key("keyUp", key, code, keycode)
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def shot(self, folder, name):
+        data = base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
+        path = os.path.join(folder, name + ".png")
+        open(path, "wb").write(data)
+        return decode(path)
+
+    def close(self):
+        try:
+            self.socket.close()
+        finally:
+            self.process.kill()
+            self.process.wait()
+
+
+def differing(a, b):
+    """How many pixels differ between two screenshots of the same size."""
+    (w, h, ra), (_, _, rb) = a, b
+    count = 0
+    for y in range(0, h, 2):
+        if ra[y] == rb[y]:
+            continue
+        for x in range(0, w, 2):
+            if ra[y][3 * x:3 * x + 3] != rb[y][3 * x:3 * x + 3]:
+                count += 1
+    return count
+
+
+def colours(image):
+    """How many different colours a screenshot has, over a coarse grid of its pixels."""
+    w, h, rows = image
+    return len({rows[y][3 * x:3 * x + 3] for y in range(0, h, 8) for x in range(0, w, 8)})
+
+
+def main():
+    if len(sys.argv) != 2 or not os.path.isfile(os.path.join(sys.argv[1], "index.html")):
+        fail("give a folder built by tools/tessara.sh web")
+    folder = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="tessara-web-")
+    server = serve(folder)
+    browser = None
+    try:
+        browser = Browser(os.path.join(work, "profile"))
+        url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        browser.call("Page.navigate", url=url)
+        browser.wait_for("Module.tessaraFrames > 60", 120, "the world did not start drawing")
+        browser.click(WIDTH // 2, HEIGHT // 2)
+        start = browser.shot(work, "start")
+        if colours(start) < 8:
+            fail(f"the start screen is not drawn ({colours(start)} colours)")
+        if browser.value("document.getElementById('note').hidden") is not True:
+            fail("the note asking for a click stayed after the click")
+
+        frames = browser.value("Module.tessaraFrames")
+        began = time.monotonic()
+        browser.press(" ", "Space", 32)
+        # The level loads behind the loading picture; the meadow is many colours, all over.
+        for _ in range(120):
+            time.sleep(0.5)
+            level = browser.shot(work, "level0")
+            if differing(start, level) > 20000 and colours(level) >= 24:
+                break
+        else:
+            fail(f"Space did not leave the start screen for level 0 ({colours(level)} colours)")
+        loaded = time.monotonic() - began
+        time.sleep(3.0)  # the level's first picture may still be fading in
+
+        # The gnome walks while an arrow is held, and the view travels with him.
+        # (A key without text is a "raw" key down to the protocol, as a browser sends it.)
+        still = browser.shot(work, "still")
+        browser.key("rawKeyDown", "ArrowRight", "ArrowRight", 39)
+        time.sleep(2.0)
+        browser.key("keyUp", "ArrowRight", "ArrowRight", 39)
+        walked = browser.shot(work, "walked")
+        if differing(still, walked) < 10000:
+            fail(f"the view did not travel while the right arrow was held ({differing(still, walked)} pixels changed)")
+        later = browser.value("Module.tessaraFrames")
+        seconds = time.monotonic() - began
+        if later - frames < 10 * seconds:
+            fail(f"only {later - frames} frames came in {seconds:.1f} s")
+
+        if browser.errors:
+            fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
+        print(f"PASS: {later} frames; the start screen, level 0 {loaded:.1f} s after Space, the gnome walked")
+    finally:
+        if browser:
+            browser.close()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
