@@ -2,8 +2,9 @@
 # One entry point for people and CI:
 #   tools/tessara.sh run   installs what is missing, builds the engine and runs the demo world
 #   tools/tessara.sh test  installs what is missing, builds and runs every test, the
-#                          Windows build's under Wine included
+#                          Windows build's under Wine and the web page's in chromium included
 #   tools/tessara.sh windows  cross-builds the Windows zip (build/windows/*.zip)
+#   tools/tessara.sh web      builds the web page (build/web/index.html and what it loads)
 # Safe to run again: packages already present are not touched and builds are incremental.
 set -euo pipefail
 
@@ -21,6 +22,11 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils pyt
 # it, and GoogleTest's sources to build for it.
 windows_packages=(mingw-w64 dpkg-dev wine wine64 googletest xvfb xdotool x11-utils python3 fonts-dejavu-core
   cmake ninja-build ccache libgl1-mesa-dri)
+# The web build: Debian's emscripten and the JavaScript parser its optimiser needs, what
+# unpacks Debian's source packages, the font; chromium and a client of its DevTools
+# protocol to test the page.
+web_packages=(emscripten node-acorn dpkg-dev cmake ninja-build python3 fonts-dejavu-core)
+web_test_packages=(chromium python3-websocket)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -62,6 +68,18 @@ build_windows() {
   cmake --build build/windows --target windows_zip
 }
 
+# Builds the web page into build/web. The libraries are built once from Debian's sources
+# into a cache outside the clone (tools/web/libraries.sh).
+build_web() {
+  local prefix
+  # Debian's acorn is where this node does not look by itself.
+  export NODE_PATH=/usr/share/nodejs
+  prefix=$(bash tools/web/libraries.sh | tail -n 1)
+  emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DTESSARA_TESTS=OFF -DTESSARA_BENCH=OFF -DTESSARA_WERROR=ON >/dev/null
+  cmake --build build/web -j "$jobs"
+}
+
 case "${1:-}" in
   run)
     install_missing "${packages[@]}"
@@ -72,6 +90,11 @@ case "${1:-}" in
   windows)
     install_missing "${windows_packages[@]}"
     build_windows ""
+    ;;
+  web)
+    install_missing "${web_packages[@]}"
+    build_web
+    echo "The page is in build/web: serve it with  python3 -m http.server -d build/web  and open http://localhost:8000/"
     ;;
   test)
     install_missing "${packages[@]}" "${test_packages[@]}"
@@ -92,6 +115,10 @@ case "${1:-}" in
     echo "== The Windows build, under Wine =="
     install_missing "${windows_packages[@]}"
     { build_windows "$here/build/test" && ctest --test-dir build/windows --output-on-failure; } || status=1
+    echo "== The web build, in chromium =="
+    install_missing "${web_packages[@]}" "${web_test_packages[@]}"
+    # Debian's python, which has the DevTools client.
+    { build_web && /usr/bin/python3 tests/web/page_test.py build/web; } || status=1
     echo "== Fuzzing the readers briefly =="
     tools/fuzz.sh 10 || status=1
     echo "== clang-format (.clang-format) =="
@@ -109,7 +136,7 @@ case "${1:-}" in
     exit $status
     ;;
   *)
-    echo "usage: tools/tessara.sh run|test|windows" >&2
+    echo "usage: tools/tessara.sh run|test|windows|web" >&2
     exit 2
     ;;
 esac

@@ -15,6 +15,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_opengl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -78,6 +81,18 @@ void WaitForFrameBefore() {
     }
     f.last = now;
 }
+
+#ifdef __EMSCRIPTEN__
+// A page draws its canvas only once its code hands control back to the browser: each
+// picture then waits for the display's next frame, which is a page's vsync. The page
+// counts the pictures, so that it (and a test) can see the world running.
+// clang-format off
+EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
+    Module.tessaraFrames = (Module.tessaraFrames || 0) + 1;
+    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+});
+// clang-format on
+#endif
 
 void ForgetFrameFences() {
     if (g_Fences.last && g_Fences.remove && g_Screen.renderer) g_Fences.remove(g_Fences.last);
@@ -327,12 +342,15 @@ void PfFlip(int32_t sync) {
     if (!g_Screen.kept) {
         SDL_RenderPresent(g_Screen.renderer);
         WaitForFrameBefore();
-        return;
+    } else {
+        SDL_SetRenderTarget(g_Screen.renderer, nullptr);
+        SDL_RenderCopy(g_Screen.renderer, g_Screen.backBuffer, nullptr, nullptr);
+        SDL_RenderPresent(g_Screen.renderer);
+        SDL_SetRenderTarget(g_Screen.renderer, g_Screen.backBuffer);
     }
-    SDL_SetRenderTarget(g_Screen.renderer, nullptr);
-    SDL_RenderCopy(g_Screen.renderer, g_Screen.backBuffer, nullptr, nullptr);
-    SDL_RenderPresent(g_Screen.renderer);
-    SDL_SetRenderTarget(g_Screen.renderer, g_Screen.backBuffer);
+#ifdef __EMSCRIPTEN__
+    WaitForAnimationFrame();
+#endif
 }
 
 void PfSetPictureKept(int32_t kept) {
