@@ -277,6 +277,7 @@ TEST_F(EditedLevel, AddedRecordIsReadByTheEngineWhereItBelongs) {
         {"CR", "0\r0\r" + end, "0\r0\r" + added("TILE", "\r") + end, 0},
         {"no end line, no final newline", "0\n0\n" + a.substr(0, a.size() - 1), "0\n0\n" + a + added("OBJ", "\n"), 1},
         {"a blank line after the last record gives way", "0\n0\n" + a + "\n", "0\n0\n" + a + added("OBJ", "\n"), 1},
+        {"blank lines where the first record would be give way", "0\n0\n\n\n", "0\n0\n" + added("TILE", "\n"), 0},
         {"a record cut short is filled", "0\n0\n" + a + "OBJ\nC\nC\n5",
          "0\n0\n" + a + "OBJ\nC\nC\n5\n0\n0\n0\n0\n" + added("OBJ", "\n"), 2},
         {"a record short before the end line is mended, the new one goes before the end line",

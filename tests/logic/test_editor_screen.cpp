@@ -9,6 +9,7 @@
 #include "catalogue.h"
 #include "double/pf_double.h"
 #include "edit_palette.h"
+#include "edit_session.h"
 #include "editor.h"
 #include "errors.h"
 #include "halt.h"
@@ -128,6 +129,38 @@ const PfCall* TextCall(const std::vector<PfCall>& calls, const std::string& text
     for (const PfCall& c : calls)
         if (c.op == "Text" && c.text == text) return &c;
     return nullptr;
+}
+
+// The editor reads the level again at every change; each of those loads must leave the
+// tables play starts from (the grid's cell size, the snapshots fired objects are restored
+// from) as the engine's first load of the level leaves them, however many came before.
+TEST_F(EditorScreen, EveryChangeLoadsTheLevelAsTheFirstLoadDid) {
+    Start();
+    const float cellWidth = World.AreaWidth, cellHeight = World.AreaHeight;
+    const int32_t slot = World.SnapshotSlot;
+    ASSERT_GT(slot, 0);
+    Click(205, 165);  // the rock
+    for (int32_t layer = 2; layer <= 4; ++layer) Tap(Key1 + layer - 1);
+    EXPECT_NE(EditorMessage().find("on layer 4"), std::string::npos) << EditorMessage();
+    EXPECT_EQ(World.AreaWidth, cellWidth);
+    EXPECT_EQ(World.AreaHeight, cellHeight);
+    EXPECT_EQ(World.SnapshotSlot, slot);
+}
+
+// Both ways a type starts hidden (inactive, or at opacity 0) leave nothing to see where the
+// object is, so both are outlined in the hidden objects' blue; any other value starts it as
+// usual.
+TEST_F(EditorScreen, BothWaysOfStartingHiddenAreOutlined) {
+    for (const auto& [value, outlined] :
+         std::vector<std::pair<const char*, bool>>{{"1", true}, {"2", true}, {"3", false}}) {
+        SCOPED_TRACE(value);
+        Type("GHOSTLY", {"worldFTileHideOnStart", value}, 8, 8);
+        BuildTypeCatalogue();
+        Start();
+        const std::vector<Rect> blue = Outlines(PassAt(205, 165), PfRgb(90, 160, 200));
+        EXPECT_EQ(blue, outlined ? std::vector<Rect>({{300, 160, 16, 16}}) : std::vector<Rect>{});
+        EditorStop();
+    }
 }
 
 // Without a type chosen, what a click would pick is outlined in white, exactly round the
@@ -343,6 +376,16 @@ TEST_F(EditorScreen, AnEngineErrorWhileEditingEndsOnlyTheStep) {
     ASSERT_FALSE(HaltText().empty());
     EXPECT_EQ(HaltText().back(), "THE CONFIGURATION IS BROKEN");
     Passes(1);
+    // A step of the editor's that the engine ends is refused with the engine's own words,
+    // shown as an error; a step that explains itself is refused with its explanation.
+    EXPECT_FALSE(Guarded([] {
+        SystemError(ErrorCodeBadConfiguration);
+        return std::string();
+    }));
+    EXPECT_NE(EditorMessage().find("THE CONFIGURATION IS BROKEN"), std::string::npos) << EditorMessage();
+    EXPECT_FALSE(Guarded([] { return std::string("the disk is full"); }));
+    EXPECT_EQ(EditorMessage(), "the disk is full");
+    EXPECT_TRUE(Guarded([] { return std::string(); }));
     EditorStop();
     EXPECT_THROW(RunHalting(failing), EndProgramCalled);
 }
@@ -623,6 +666,12 @@ TEST_F(EditorScreen, TheSaveSaysWhereTheOldFileIsKept) {
     EXPECT_EQ(EditorMessage(), "saved " + level);
     Tap(KeyS, true);
     EXPECT_EQ(EditorMessage(), "saved " + level + "; the old file is kept as " + level + ".bak");
+    // A level that was on disk when the editor started is kept from its first save.
+    EditorStop();
+    Start();
+    Tap(KeyS, true);
+    const std::string existing = dir.path() + "LEVELS\\LVL1.dll";
+    EXPECT_EQ(EditorMessage(), "saved " + existing + "; the old file is kept as " + existing + ".bak");
 }
 
 // The problem list: each problem with its file and line; folded, one line counts them; a

@@ -572,6 +572,9 @@ TEST_F(Editor, ARecordALineShortIsMendedOrLeftAlone) {
     Passes(1);
     Drag(r.x + r.width / 2, r.y + r.height / 2, r.x + r.width / 2 + 40, r.y + r.height / 2);
     EXPECT_EQ(EditorMessage(), refused);
+    // Another message first, so that the delete's refusal is its own.
+    Tap(SDL_SCANCODE_Z, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(EditorMessage(), "nothing to undo");
     Tap(SDL_SCANCODE_DELETE);
     EXPECT_EQ(EditorMessage(), refused);
     EXPECT_EQ(EditorStatus().find("unsaved"), std::string::npos) << EditorStatus();
