@@ -500,7 +500,8 @@ TEST_F(EditorScreen, TheSelectionFollowsTheChanges) {
     EXPECT_EQ(EditorMessage(), started);
     EXPECT_EQ(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
 
-    const PfCall* beacon = TextCall(PassAt(0, 0), "BEACON");
+    const std::vector<PfCall> beaconPass = PassAt(0, 0);
+    const PfCall* beacon = TextCall(beaconPass, "BEACON");
     ASSERT_NE(beacon, nullptr);
     Click(beacon->a + 4, beacon->b + 4);
     Click(401, 301);
@@ -560,7 +561,8 @@ TEST_F(EditorScreen, ATypeIsChosenAndLetGo) {
 TEST_F(EditorScreen, SnappedAPlacedCornerGoesToTheNearestLine) {
     Start();
     Tap(KeyG);
-    const PfCall* beacon = TextCall(PassAt(0, 0), "BEACON");
+    const std::vector<PfCall> beaconPass = PassAt(0, 0);
+    const PfCall* beacon = TextCall(beaconPass, "BEACON");
     ASSERT_NE(beacon, nullptr);
     Click(beacon->a + 4, beacon->b + 4);
     // The corner at design (197.5, 145.5) and (177.5, 141.5), on a grid of 10.
@@ -711,7 +713,8 @@ TEST_F(EditorScreen, NoKeyPastEightSetsALayer) {
 // In the overview a click places the chosen type where the mouse is on the small map.
 TEST_F(EditorScreen, InTheOverviewAClickPlacesWhereTheMouseIs) {
     Start();
-    const PfCall* beacon = TextCall(PassAt(0, 0), "BEACON");
+    const std::vector<PfCall> beaconPass = PassAt(0, 0);
+    const PfCall* beacon = TextCall(beaconPass, "BEACON");
     ASSERT_NE(beacon, nullptr);
     Click(beacon->a + 4, beacon->b + 4);
     Tap(KeyM);
@@ -722,7 +725,8 @@ TEST_F(EditorScreen, InTheOverviewAClickPlacesWhereTheMouseIs) {
     EXPECT_EQ(EditorMessage(), "undone: place BEACON at 147, 75");
     // The 8 x 8 rock chosen, under the mouse at (40, 20): its corner at design (146, 76), the
     // map's (192, 92), a fifth of that (38.4, 18.4) rounded, a fifth of 16 (3.2) rounded up.
-    const PfCall* rock = TextCall(PassAt(900, 300), "ROCK");
+    const std::vector<PfCall> rockPass = PassAt(900, 300);
+    const PfCall* rock = TextCall(rockPass, "ROCK");
     ASSERT_NE(rock, nullptr);
     Click(rock->a + 4, rock->b + 4);
     PassAt(40, 20);
