@@ -81,7 +81,7 @@ for target in "${targets[@]}"; do
 
     # Stacks recorded in full where a library's known leak must be told from ours.
     unwind=""
-    [ "$target" = fuzz_image_decode ] && unwind=":fast_unwind_on_malloc=0"
+    case "$target" in fuzz_image_decode | fuzz_sound_decode) unwind=":fast_unwind_on_malloc=0" ;; esac
     rc=0
     (cd "$scratch" && ASAN_OPTIONS="$ASAN_OPTIONS$unwind" "$build/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus") >"$log" 2>&1 || rc=$?

@@ -29,7 +29,10 @@ extern "C" const char* __lsan_default_suppressions() {
         "leak:libdbus-1.so\n"
         // SDL_image's SVG reader keeps a small allocation when a file that starts like an
         // SVG fails to parse (any image name reaches it: decoders are chosen by content).
-        "leak:IMG_LoadSizedSVG_RW\n";
+        "leak:IMG_LoadSizedSVG_RW\n"
+        // SDL_mixer's FLAC reader makes its conversion stream in libFLAC's metadata
+        // callback and loses it when a damaged file describes its stream twice.
+        "leak:FLAC__stream_decoder_process_until_end_of_metadata\n";
 }
 #endif
 
