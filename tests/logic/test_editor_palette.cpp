@@ -40,11 +40,19 @@ TEST(EditorPalette, EachTypeIsShownByItsNameCutToTheColumn) {
     DrawPalette(-1);
     EXPECT_EQ(TextsDrawn(), (std::vector<std::string>{"3 TYPES", "FIFTEENLETTERSX", "ROCK", "SIXTEENLETTERS~"}));
 
-    // A screen too low for every row says how to scroll.
-    Program.DesktopHeight = 100;
-    g_PfCalls.clear();
-    DrawPalette(-1);
-    EXPECT_EQ(TextsDrawn(), (std::vector<std::string>{"3 TYPES  (wheel, Page Up/Down)", "FIFTEENLETTERSX"}));
+    // A screen too low for every row says how to scroll; one that holds them exactly does
+    // not (a heading of 24 pixels, rows of 44).
+    const std::vector<std::pair<float, std::vector<std::string>>> heights = {
+        {156.0f, {"3 TYPES", "FIFTEENLETTERSX", "ROCK", "SIXTEENLETTERS~"}},
+        {155.0f, {"3 TYPES  (wheel, Page Up/Down)", "FIFTEENLETTERSX", "ROCK"}},
+        {100.0f, {"3 TYPES  (wheel, Page Up/Down)", "FIFTEENLETTERSX"}},
+    };
+    for (const auto& [height, texts] : heights) {
+        Program.DesktopHeight = height;
+        g_PfCalls.clear();
+        DrawPalette(-1);
+        EXPECT_EQ(TextsDrawn(), texts) << "a screen " << height << " high";
+    }
 
     StopPalette();
     (void)chdir(oldCwd.c_str());
