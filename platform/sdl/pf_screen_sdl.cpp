@@ -17,6 +17,7 @@
 #include <SDL_opengl.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
@@ -125,7 +126,12 @@ SDL_Window* OpenSdlWindow(const std::string& title, int32_t width, int32_t heigh
     }
     const int w = headless ? g_Display.overrideWidth : width;
     const int h = headless ? g_Display.overrideHeight : height;
+#ifdef __EMSCRIPTEN__
+    // A page's full screen needs a click on its button; the world fills the canvas.
+    const Uint32 flags = extraFlags;
+#else
     const Uint32 flags = extraFlags | (headless ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+#endif
     return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
 }
 
@@ -224,6 +230,17 @@ void PfDesktopQuery(int32_t* width, int32_t* height, int32_t* depth) {
         // Desktops of 24-bit colour keep their pixels in 32 bits and call it that.
         if (d == 24 || d == 0) d = 32;
     }
+#ifdef __EMSCRIPTEN__
+    // A page's screen is its canvas, which the page sizes to its window at the display's
+    // pixel ratio; the browser's own screen size says nothing of that.
+    int canvasWidth = 0, canvasHeight = 0;
+    if (emscripten_get_canvas_element_size("#canvas", &canvasWidth, &canvasHeight) == EMSCRIPTEN_RESULT_SUCCESS &&
+        canvasWidth > 0 && canvasHeight > 0) {
+        w = canvasWidth;
+        h = canvasHeight;
+        if (d == 0) d = 32;
+    }
+#endif
     if (g_Display.overrideWidth > 0 && g_Display.overrideHeight > 0) {
         w = g_Display.overrideWidth;
         h = g_Display.overrideHeight;

@@ -3,7 +3,7 @@
 protocol. The page is served from 127.0.0.1, clicked to start, given Space and the arrow
 keys; the canvas is read back from screenshots.
 
-Checks: the start screen is drawn; Space leaves it for level 0; the gnome walks (the
+Checks: the world draws at the canvas's size; the start screen is drawn; Space leaves it for level 0; the gnome walks (the
 picture changes while an arrow is held, and the view follows him); frames keep coming
 (the page's own counter); the console shows no error.
 
@@ -173,6 +173,11 @@ def main():
         url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
         browser.call("Page.navigate", url=url)
         browser.wait_for("Module.tessaraFrames > 60", 120, "the world did not start drawing")
+        # The world draws at the canvas's own size, the window's at the display's pixel ratio.
+        size = browser.value("[canvas.width, canvas.height, Math.round(innerWidth * devicePixelRatio),"
+                             " Math.round(innerHeight * devicePixelRatio)]")
+        if size[:2] != size[2:]:
+            fail(f"the world draws {size[0]} x {size[1]} pixels on a canvas shown at {size[2]} x {size[3]}")
         browser.click(WIDTH // 2, HEIGHT // 2)
         start = browser.shot(work, "start")
         if colours(start) < 8:
