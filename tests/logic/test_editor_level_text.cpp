@@ -379,6 +379,16 @@ TEST(EditHistory, TheOldestChangesGoAsFarAsTheLimitsNeedAndNoFurther) {
         EXPECT_TRUE(LevelTextBytes(level) == large(fill)) << "undo of " << fill << " gave another level";
     }
     EXPECT_FALSE(UndoChange(history, level, description));
+
+    // A level larger than the whole limit: its change still can be undone, the one before not.
+    history = EditHistory{};
+    const std::string huge = "0\r\n0\r\nENGINETILEINFOEND\r\n" + std::string(size_t{65} << 20, 'h');
+    RememberBefore(history, ParseLevelText(large('a')), "a");
+    RememberBefore(history, ParseLevelText(huge), "huge");
+    ASSERT_TRUE(UndoChange(history, level, description));
+    EXPECT_EQ(description, "huge");
+    EXPECT_TRUE(LevelTextBytes(level) == huge);
+    EXPECT_FALSE(UndoChange(history, level, description));
 }
 
 // Every edit of the editor on files an author may have got wrong: it is refused and

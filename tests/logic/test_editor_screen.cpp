@@ -4,6 +4,7 @@
 // forgets the scale or the map start lands elsewhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "catalogue.h"
@@ -194,8 +195,10 @@ TEST_F(EditorScreen, OutlinesSitOnTheObjectsAsDrawn) {
     Click(500, 300);
     EXPECT_NE(EditorStatus().find("keys act on: new objects"), std::string::npos) << EditorStatus();
 
-    Click(102, 62);  // the map start, 8 x 8 at (100, 60)
+    Click(102, 62);  // the map start, 8 x 8 at (100, 60), the level's first record
     EXPECT_NE(EditorStatus().find("keys act on: the selected MAPSTART"), std::string::npos) << EditorStatus();
+    calls = PassAt(0, 0);
+    EXPECT_NE(TextCall(calls, "MAPSTART  x 50  y 30  w 4  h 4  layer 0"), nullptr);
     Tap(KeyDelete);
     EXPECT_EQ(EditorMessage(), "deleted MAPSTART");
 }
@@ -241,6 +244,32 @@ TEST_F(EditorScreen, TheChosenTypeIsShownWhereAClickPlacesIt) {
     EXPECT_EQ(FieldText(saved.records[4], FieldType), "BEACON");
     EXPECT_EQ(FieldText(saved.records[4], FieldX), "198");
     EXPECT_EQ(FieldText(saved.records[4], FieldY), "146");
+}
+
+// On a screen that is not a whole multiple of the design (1000 x 750 over 512 x 384) the
+// ghost still shows, to the pixel, where the engine then draws the object placed there.
+TEST_F(EditorScreen, AtAFractionalScaleTheGhostIsWhereThePlacedObjectIsDrawn) {
+    Program.DesktopWidth = Program.ScreenWidth = 1000.0f;
+    Program.DesktopHeight = Program.ScreenHeight = 750.0f;
+    Start();
+    const std::vector<PfCall> frame = PassAt(0, 0);
+    const PfCall* name = TextCall(frame, "ROCK");
+    ASSERT_NE(name, nullptr);
+    const int32_t nameX = name->a + 4, nameY = name->b + 4;
+    const std::vector<Rect> before = SpritesOf(PassAt(0, 0), ImageOf("ROCK"));
+    for (const auto& [x, y] :
+         std::vector<std::pair<int32_t, int32_t>>{{301, 203}, {333, 341}, {417, 262}, {450, 499}}) {
+        Click(nameX, nameY);
+        const std::vector<Rect> ghost = SpritesOf(PassAt(x, y), ImageOf("ROCK"));
+        Click(x, y);
+        Tap(KeyEscape);
+        std::vector<Rect> placed;
+        for (const Rect& r : SpritesOf(PassAt(x, y), ImageOf("ROCK")))
+            if (std::find(before.begin(), before.end(), r) == before.end()) placed.push_back(r);
+        ASSERT_EQ(ghost.size(), before.size() + 1) << "mouse at " << x << "," << y;
+        EXPECT_EQ(std::vector<Rect>{ghost.back()}, placed) << "mouse at " << x << "," << y;
+        Tap(KeyZ, true);
+    }
 }
 
 // A drag moves the object on the screen while the mouse moves, along one axis as well as
