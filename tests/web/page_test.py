@@ -3,9 +3,12 @@
 protocol. The page is served from 127.0.0.1, clicked to start, given Space and the arrow
 keys; the canvas is read back from screenshots.
 
-Checks: the world draws at the canvas's size; the start screen is drawn; Space leaves it for level 0; the gnome walks (the
-picture changes while an arrow is held, and the view follows him); frames keep coming
-(the page's own counter); the console shows no error.
+Checks: the world draws at the canvas's size; the start screen is drawn; Space leaves it
+for level 0; the gnome walks (the picture changes while an arrow is held, and the view
+follows him); frames keep coming (the page's own counter); the console shows no error;
+Left Alt with Escape ends the world and Play again starts it anew. Then a world named in
+the address (?world=), one without its first level's sound: the warning reaches the
+console as the log is written, and the logs to download hold it.
 
 Usage: page_test.py WEB_FOLDER   (a folder built by tools/tessara.sh web)"""
 import base64
@@ -21,6 +24,7 @@ import tempfile
 import threading
 import time
 import urllib.request
+import zipfile
 
 import websocket  # Debian's python3-websocket
 
@@ -71,6 +75,7 @@ class Browser:
         self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60)
         self.next_id = 0
         self.errors = []
+        self.warnings = []
         for domain in ("Page", "Runtime", "Log"):
             self.call(domain + ".enable")
 
@@ -88,8 +93,9 @@ class Browser:
 
     def note(self, message):
         method, params = message.get("method"), message.get("params", {})
-        if method == "Runtime.consoleAPICalled" and params.get("type") == "error":
-            self.errors.append(" ".join(str(a.get("value", a.get("description", ""))) for a in params["args"]))
+        if method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "warning"):
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
+            (self.errors if params["type"] == "error" else self.warnings).append(text)
         elif method == "Runtime.exceptionThrown":
             details = params["exceptionDetails"]
             self.errors.append(details.get("exception", {}).get("description", details.get("text", "")))
@@ -115,9 +121,9 @@ class Browser:
             time.sleep(0.2)
         fail(f"{what} (waited {seconds} s for {expression})")
 
-    def key(self, kind, key, code, keycode):
+    def key(self, kind, key, code, keycode, **more):
         self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=keycode,
-                  nativeVirtualKeyCode=keycode)
+                  nativeVirtualKeyCode=keycode, **more)
 
     def press(self, key, code, keycode, hold=0.15):
         self.key("keyDown", key, code, keycode)
@@ -215,7 +221,55 @@ def main():
 
         if browser.errors:
             fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
-        print(f"PASS: {later} frames; the start screen, level 0 {loaded:.1f} s after Space, the gnome walked")
+
+        # Left Alt with Escape ends the world; the page offers to play again.
+        browser.key("rawKeyDown", "Alt", "AltLeft", 18, location=1, modifiers=1)
+        browser.key("rawKeyDown", "Escape", "Escape", 27, modifiers=1)
+        browser.wait_for("!document.getElementById('panel').hidden", 30, "Left Alt with Escape did not end the world")
+        for kind, key, code, keycode in (("keyUp", "Escape", "Escape", 27), ("keyUp", "Alt", "AltLeft", 18)):
+            browser.key(kind, key, code, keycode)
+        said = browser.value("document.getElementById('ended').textContent")
+        if said != "The world has ended.":
+            fail(f"the world ended saying {said!r}")
+        stopped = browser.value("Module.tessaraFrames")
+        time.sleep(1.0)
+        if browser.value("Module.tessaraFrames") != stopped:
+            fail("frames kept coming after the world ended")
+        browser.value("document.getElementById('again').click(), 1")
+        browser.wait_for("Module.tessaraFrames > 60", 120, "Play again did not start the world again")
+        print(f"PASS: {later} frames; the start screen, level 0 {loaded:.1f} s after Space, the gnome walked, "
+              "Left Alt with Escape ended the world and it played again")
+
+        # A world from the address: one without its first level's sound warns in the console
+        # as the log is written, and the logs to download hold the warning.
+        served = os.path.join(work, "served")
+        shutil.copytree(folder, served)
+        with zipfile.ZipFile(os.path.join(folder, "demo.zip")) as demo, \
+                zipfile.ZipFile(os.path.join(served, "quiet.zip"), "w") as quiet:
+            for item in demo.infolist():
+                if item.filename != "SOUND/#L0.ogg":
+                    quiet.writestr(item, demo.read(item))
+        other = serve(served)
+        try:
+            browser.warnings.clear()
+            browser.call("Page.navigate",
+                         url=f"http://127.0.0.1:{other.server_address[1]}/index.html?world=quiet.zip")
+            browser.wait_for("Module.tessaraFrames > 60", 120, "the world from the address did not start drawing")
+            browser.click(WIDTH // 2, HEIGHT // 2)
+            browser.press(" ", "Space", 32)
+            end = time.monotonic() + 60
+            while not any("COULD NOT FIND SOUND:" in w for w in browser.warnings) and time.monotonic() < end:
+                browser.value("1")
+                time.sleep(0.5)
+            if not any("COULD NOT FIND SOUND:" in w for w in browser.warnings):
+                fail("the missing level sound's warning did not reach the console:\n  " + "\n  ".join(browser.warnings))
+            if "COULD NOT FIND SOUND:" not in browser.value("logsText()"):
+                fail("the logs to download do not hold the warning")
+        finally:
+            other.shutdown()
+        if browser.errors:
+            fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
+        print("PASS: a world named in the address loaded, and its warning reached the console and the logs")
     finally:
         if browser:
             browser.close()
