@@ -117,3 +117,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* TessaraUnpackWorld(const char* zipPa
     g_Answer = Unpack(zipPath ? zipPath : "", folder ? folder : "/world");
     return g_Answer.c_str();
 }
+
+// The world's folder in a folder the page filled itself (a world folder dropped onto it),
+// or a message that begins with "error: ".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* TessaraFindWorld(const char* folder) {
+    g_Answer = WorldFolder(fs::path(folder ? folder : "/world"));
+    if (g_Answer.empty()) g_Answer = "error: this holds no world: no folder in it has CORE/ini.crc";
+    return g_Answer.c_str();
+}

@@ -265,11 +265,24 @@ def main():
                 fail("the missing level sound's warning did not reach the console:\n  " + "\n  ".join(browser.warnings))
             if "COULD NOT FIND SOUND:" not in browser.value("logsText()"):
                 fail("the logs to download do not hold the warning")
+
+            # A zip dropped onto the page replaces the world and starts at the level shown,
+            # here level 0, without the start screen's Space.
+            browser.wait_for("Module._TessaraLevelShown() === 0", 60, "level 0 is not shown before the drop")
+            for kind in ("dragEnter", "dragOver", "drop"):
+                browser.call("Input.dispatchDragEvent", type=kind, x=WIDTH // 2, y=HEIGHT // 2,
+                             data={"items": [], "files": [os.path.join(served, "demo.zip")],
+                                   "dragOperationsMask": 1})
+            browser.wait_for("location.search === '?dropped' && Module.tessaraFrames > 30", 120,
+                             "the dropped world did not start")
+            browser.wait_for("Module._TessaraLevelShown() === 0", 60,
+                             "the dropped world did not start at the level that was shown")
         finally:
             other.shutdown()
         if browser.errors:
             fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
-        print("PASS: a world named in the address loaded, and its warning reached the console and the logs")
+        print("PASS: a world named in the address loaded, its warning reached the console and the logs, and a"
+              " world dropped onto it started at the level shown")
     finally:
         if browser:
             browser.close()

@@ -1,0 +1,10 @@
+// What the web page asks of the engine while it runs: the level on the screen, so that a
+// new version of the world dropped onto the page starts where the author was looking.
+#include <emscripten.h>
+
+#include "state.h"
+
+// The level shown, or -1 while none is (the start screen, a level still loading).
+extern "C" EMSCRIPTEN_KEEPALIVE int TessaraLevelShown() {
+    return World.CurrentLevel == NoLevelShown || World.LevelLoading != 0 ? -1 : World.CurrentLevel;
+}
