@@ -7,8 +7,10 @@ Checks: the world draws at the canvas's size; the start screen is drawn; Space l
 for level 0; the gnome walks (the picture changes while an arrow is held, and the view
 follows him); frames keep coming (the page's own counter); the console shows no error;
 Left Alt with Escape ends the world and Play again starts it anew. Then a world named in
-the address (?world=), one without its first level's sound: the warning reaches the
-console as the log is written, and the logs to download hold it.
+the address (?world=), one without its first level's sound and with a type name misspelt:
+the warning reaches the console as the log is written, the logs to download hold it, and
+the checker's finding is listed beside the world; a zip dropped onto the page starts at
+the level shown.
 
 Usage: page_test.py WEB_FOLDER   (a folder built by tools/tessara.sh web)"""
 import base64
@@ -221,6 +223,10 @@ def main():
 
         if browser.errors:
             fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
+        browser.wait_for("page.checked", 60, "the checker did not read the demo world")
+        if browser.value("document.getElementById('findings').hidden") is not True:
+            fail("the checker found problems in the demo world: "
+                 + browser.value("document.getElementById('findings').textContent"))
 
         # Left Alt with Escape ends the world; the page offers to play again.
         browser.key("rawKeyDown", "Alt", "AltLeft", 18, location=1, modifiers=1)
@@ -241,14 +247,18 @@ def main():
               "Left Alt with Escape ended the world and it played again")
 
         # A world from the address: one without its first level's sound warns in the console
-        # as the log is written, and the logs to download hold the warning.
+        # as the log is written, and the logs to download hold the warning; a type name
+        # misspelt in its first level is the checker's finding beside the world.
         served = os.path.join(work, "served")
         shutil.copytree(folder, served)
         with zipfile.ZipFile(os.path.join(folder, "demo.zip")) as demo, \
                 zipfile.ZipFile(os.path.join(served, "quiet.zip"), "w") as quiet:
             for item in demo.infolist():
+                data = demo.read(item)
+                if item.filename == "LEVELS/LVL0.dll":
+                    data = data.replace(b"GROUND_MEADOW\r\n", b"GROUND_MEDOW\r\n", 1)
                 if item.filename != "SOUND/#L0.ogg":
-                    quiet.writestr(item, demo.read(item))
+                    quiet.writestr(item, data)
         other = serve(served)
         try:
             browser.warnings.clear()
@@ -265,6 +275,9 @@ def main():
                 fail("the missing level sound's warning did not reach the console:\n  " + "\n  ".join(browser.warnings))
             if "COULD NOT FIND SOUND:" not in browser.value("logsText()"):
                 fail("the logs to download do not hold the warning")
+            finding = "LEVELS/LVL0.dll:12: error: no type is named 'GROUND_MEDOW'"
+            browser.wait_for(f"document.getElementById('findings').textContent.includes({json.dumps(finding)})", 60,
+                             "the checker's finding is not listed beside the world")
 
             # A zip dropped onto the page replaces the world and starts at the level shown,
             # here level 0, without the start screen's Space.
