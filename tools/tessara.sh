@@ -118,7 +118,7 @@ case "${1:-}" in
     echo "== The web build, in chromium =="
     install_missing "${web_packages[@]}" "${web_test_packages[@]}"
     # Debian's python, which has the DevTools client.
-    { build_web && /usr/bin/python3 tests/web/page_test.py build/web; } || status=1
+    { build_web && /usr/bin/python3 tests/web/page_test.py build/web --desktop-capture build/test/tools/tessara-capture; } || status=1
     echo "== Fuzzing the readers briefly =="
     tools/fuzz.sh 10 || status=1
     echo "== clang-format (.clang-format) =="

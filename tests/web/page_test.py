@@ -10,9 +10,11 @@ Left Alt with Escape ends the world and Play again starts it anew. Then a world 
 the address (?world=), one without its first level's sound and with a type name misspelt:
 the warning reaches the console as the log is written, the logs to download hold it, and
 the checker's finding is listed beside the world; a zip dropped onto the page starts at
-the level shown.
+the level shown. With --desktop-capture, the page's capture (?seed=...) is compared with
+the desktop capture tool's of the same world and options.
 
-Usage: page_test.py WEB_FOLDER   (a folder built by tools/tessara.sh web)"""
+Usage: page_test.py WEB_FOLDER [--desktop-capture PATH_OF_TESSARA_CAPTURE]
+(WEB_FOLDER built by tools/tessara.sh web)"""
 import base64
 import functools
 import http.server
@@ -25,6 +27,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 import zipfile
 
@@ -169,10 +172,69 @@ def colours(image):
     return len({rows[y][3 * x:3 * x + 3] for y in range(0, h, 8) for x in range(0, w, 8)})
 
 
+# The capture both sides run: the start screen, Space, level 0 walked through.
+CAPTURE = {"size": "640x480", "seed": "11", "frames": "150", "shot": "30,100,149", "key": ["40:Space", "90:Right:40"]}
+
+
+def capture_arguments():
+    args = []
+    for name, value in CAPTURE.items():
+        for one in value if isinstance(value, list) else [value]:
+            args += ["--" + name, one]
+    return args
+
+
+def deterministic_frames(browser, url, folder, desktop_capture, work):
+    """The page's capture (?seed=...) against the desktop capture tool's of the same world,
+    options and frames: what share of pixels differ, shot by shot."""
+    world = os.path.join(work, "capture-world")
+    with zipfile.ZipFile(os.path.join(folder, "demo.zip")) as demo:
+        demo.extractall(world)
+    desktop = os.path.join(work, "desktop-shots")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    subprocess.run([desktop_capture, world] + capture_arguments() + ["--out", desktop, "--quiet"], env=env,
+                   check=True, stdout=subprocess.DEVNULL)
+    query = "&".join(f"{name}={urllib.parse.quote(one)}" for name, value in CAPTURE.items()
+                     for one in (value if isinstance(value, list) else [value]))
+    browser.call("Page.navigate", url=f"{url}?{query}")
+    browser.wait_for("page.captured !== null", 300, "the page's capture did not end")
+    if browser.value("page.captured") != 0:
+        fail(f"the page's capture ended with {browser.value('page.captured')}")
+    shots = browser.value("Object.fromEntries(Object.entries(page.shots).map(([name, bytes]) => "
+                          "{ let text = ''; for (const b of bytes) text += String.fromCharCode(b); "
+                          "return [name, btoa(text)]; }))")
+    expected = sorted(name for name in os.listdir(desktop) if name.endswith(".png"))
+    if sorted(shots) != expected:
+        fail(f"the page captured {sorted(shots)}, the desktop {expected}")
+    shares = {}
+    for name in expected:
+        path = os.path.join(work, "page-" + name)
+        open(path, "wb").write(base64.b64decode(shots[name]))
+        (w, h, page_rows), (dw, dh, desk_rows) = decode(path), decode(os.path.join(desktop, name))
+        if (w, h) != (dw, dh):
+            fail(f"{name}: the page's is {w} x {h}, the desktop's {dw} x {dh}")
+        apart = far = 0
+        for y in range(h):
+            if page_rows[y] == desk_rows[y]:
+                continue
+            for x in range(0, 3 * w, 3):
+                a, b = page_rows[y][x:x + 3], desk_rows[y][x:x + 3]
+                if a != b:
+                    apart += 1
+                    far += max(abs(a[i] - b[i]) for i in range(3)) > 2
+        shares[name] = (apart / (w * h), far / (w * h))
+    return shares
+
+
 def main():
-    if len(sys.argv) != 2 or not os.path.isfile(os.path.join(sys.argv[1], "index.html")):
-        fail("give a folder built by tools/tessara.sh web")
-    folder = os.path.abspath(sys.argv[1])
+    arguments = sys.argv[1:]
+    desktop_capture = None
+    if len(arguments) == 3 and arguments[1] == "--desktop-capture":
+        desktop_capture = os.path.abspath(arguments[2])
+        arguments = arguments[:1]
+    if len(arguments) != 1 or not os.path.isfile(os.path.join(arguments[0], "index.html")):
+        fail("give a folder built by tools/tessara.sh web [--desktop-capture PATH_OF_TESSARA_CAPTURE]")
+    folder = os.path.abspath(arguments[0])
     work = tempfile.mkdtemp(prefix="tessara-web-")
     server = serve(folder)
     browser = None
@@ -296,6 +358,24 @@ def main():
             fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
         print("PASS: a world named in the address loaded, its warning reached the console and the logs, and a"
               " world dropped onto it started at the level shown")
+
+        # Deterministic frames: the page's capture and the desktop's of the same world and
+        # options. The two rasterisers (chromium's SwiftShader, Mesa's llvmpipe) round some
+        # blended colours one step apart, and may differ at the edge pixels of a scaled
+        # picture; beyond that the pictures are the same.
+        if desktop_capture:
+            shares = deterministic_frames(browser, url, folder, desktop_capture, work)
+            for name, (apart, far) in sorted(shares.items()):
+                if apart > 0.02 or far > 0.001:
+                    fail(f"{name}: {apart:.2%} of the pixels differ from the desktop's capture, "
+                         f"{far:.2%} by more than 2 steps")
+            if browser.errors:
+                fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
+            print("PASS: the page's capture matches the desktop's: " + ", ".join(
+                f"{name} {apart:.2%} of the pixels differ, {far:.3%} by more than 2 steps"
+                for name, (apart, far) in sorted(shares.items())))
+        else:
+            print("SKIP: the deterministic frames (no --desktop-capture given)")
     finally:
         if browser:
             browser.close()
