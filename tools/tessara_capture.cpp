@@ -434,9 +434,9 @@ int main(int argc, char** argv) {
     const std::string out = PfNativePath(o.out).is_absolute() ? o.out : PfWorkingFolder() + o.out;
     if (!PfSetWorkingFolder(o.world)) Fail("cannot enter '" + o.world + "'");
 
-    // Headless unless the caller chose a video driver; in a web page the screen is the
-    // page's canvas, the one driver there is.
 #ifndef __EMSCRIPTEN__
+    // Headless unless the caller chose a video driver. (In a web page the screen is the
+    // page's canvas, the one driver there is.)
     PfSetEnvironment("SDL_VIDEODRIVER", "offscreen", false);
 #endif
     PfSetEnvironment("SDL_AUDIODRIVER", "dummy", false);
