@@ -3,15 +3,16 @@
 protocol. The page is served from 127.0.0.1, clicked to start, given Space and the arrow
 keys; the canvas is read back from screenshots.
 
-Checks: the world draws at the canvas's size; the start screen is drawn; Space leaves it
-for level 0; the gnome walks (the picture changes while an arrow is held, and the view
-follows him); frames keep coming (the page's own counter); the console shows no error;
-Left Alt with Escape ends the world and Play again starts it anew. Then a world named in
-the address (?world=), one without its first level's sound and with a type name misspelt:
-the warning reaches the console as the log is written, the logs to download hold it, and
-the checker's finding is listed beside the world; a zip dropped onto the page starts at
-the level shown. With --desktop-capture, the page's capture (?seed=...) is compared with
-the desktop capture tool's of the same world and options.
+Checks: the world draws at the canvas's size; the sound waits for the first click and
+starts with it; the start screen is drawn; Space leaves it for level 0; the gnome walks
+(the picture changes while an arrow is held, and the view follows him); frames keep
+coming (the page's own counter); the console shows no error; Left Alt with Escape ends
+the world and Play again starts it anew. Then a world named in the address (?world=), one
+without its first level's sound and with a type name misspelt: the warning reaches the
+console as the log is written, the logs to download hold it, and the checker's finding is
+listed beside the world; a zip dropped onto the page starts at the level shown; the
+tutorial's world folder dropped plays. With --desktop-capture, the page's capture
+(?seed=...) is compared with the desktop capture tool's of the same world and options.
 
 Usage: page_test.py WEB_FOLDER [--desktop-capture PATH_OF_TESSARA_CAPTURE]
 (WEB_FOLDER built by tools/tessara.sh web)"""
@@ -64,7 +65,7 @@ class Browser:
         self.process = subprocess.Popen(
             ["chromium", "--headless=new", "--no-sandbox", "--remote-debugging-port=0",
              f"--user-data-dir={profile}", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-             "--autoplay-policy=user-gesture-required", f"--window-size={WIDTH},{HEIGHT}",
+             "--autoplay-policy=document-user-activation-required", f"--window-size={WIDTH},{HEIGHT}",
              "--no-first-run", "--no-default-browser-check", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         port_file = os.path.join(profile, "DevToolsActivePort")
@@ -248,7 +249,12 @@ def main():
                              " Math.round(innerHeight * devicePixelRatio)]")
         if size[:2] != size[2:]:
             fail(f"the world draws {size[0]} x {size[1]} pixels on a canvas shown at {size[2]} x {size[3]}")
+        # The sound waits for the first click, as browsers require, and starts with it.
+        sound = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+        if browser.value(sound) != "suspended":
+            fail(f"before any click the sound is {browser.value(sound)!r}, not waiting")
         browser.click(WIDTH // 2, HEIGHT // 2)
+        browser.wait_for(f"({sound}) === 'running'", 10, "the sound did not start with the first click")
         start = browser.shot(work, "start")
         if colours(start) < 8:
             fail(f"the start screen is not drawn ({colours(start)} colours)")
@@ -352,12 +358,24 @@ def main():
                              "the dropped world did not start")
             browser.wait_for("Module._TessaraLevelShown() === 0", 60,
                              "the dropped world did not start at the level that was shown")
+
+            # The tutorial's world folder dropped as a folder plays in its turn.
+            tutorial = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "first-world")
+            for kind in ("dragEnter", "dragOver", "drop"):
+                browser.call("Input.dispatchDragEvent", type=kind, x=WIDTH // 2, y=HEIGHT // 2,
+                             data={"items": [], "files": [os.path.abspath(tutorial)], "dragOperationsMask": 1})
+            browser.wait_for("page.world === '/world/first-world' && Module.tessaraFrames > 30", 120,
+                             "the dropped tutorial folder did not start")
+            browser.wait_for("page.checked", 60, "the checker did not read the dropped folder")
+            if browser.value("document.getElementById('findings').hidden") is not True:
+                fail("the checker found problems in the tutorial's world: "
+                     + browser.value("document.getElementById('findings').textContent"))
         finally:
             other.shutdown()
         if browser.errors:
             fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
-        print("PASS: a world named in the address loaded, its warning reached the console and the logs, and a"
-              " world dropped onto it started at the level shown")
+        print("PASS: a world named in the address loaded, its warning reached the console and the logs, a"
+              " world dropped onto it started at the level shown, and the tutorial's folder dropped played")
 
         # Deterministic frames: the page's capture and the desktop's of the same world and
         # options. The two rasterisers (chromium's SwiftShader, Mesa's llvmpipe) round some
