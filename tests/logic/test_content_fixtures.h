@@ -21,6 +21,19 @@ inline std::vector<std::string> Group(const std::string& type, const std::string
     return {"TILE", type, "-", x, y, w, h, layer};
 }
 
+// The catalogue's index of the type named so, or -1.
+inline int32_t TypeIndex(const std::string& name) {
+    for (size_t t = 0; t < World.TypeNames.size(); ++t)
+        if (World.TypeNames[t] == name) return static_cast<int32_t>(t);
+    return -1;
+}
+
+// The picture of the type named so, or -1.
+inline int32_t TypeImage(const std::string& name) {
+    const int32_t t = TypeIndex(name);
+    return t >= 0 && static_cast<size_t>(t) < World.TypeSprites.size() ? World.TypeSprites[static_cast<size_t>(t)] : -1;
+}
+
 struct ContentWorld : ::testing::Test {
     TempDir dir;
 

@@ -8,6 +8,7 @@
 #include "edit_palette.h"
 #include "pf_graphics.h"
 #include "state.h"
+#include "test_content_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -82,11 +83,6 @@ TEST(EditorPalette, EachThumbnailIsDrawnInItsRowWithNormalMixing) {
     for (const std::string& name : names) dir.write("GFX/" + name + ".bmp", BmpHeader(8, 4));
     BuildTypeCatalogue();
     StartPalette();
-    const auto imageOf = [](const std::string& name) {
-        for (size_t t = 0; t < World.TypeNames.size() && t < World.TypeSprites.size(); ++t)
-            if (World.TypeNames[t] == name) return World.TypeSprites[t];
-        return -1;
-    };
 
     const auto thumbnailsDrawn = [] {
         PfSetBlend(2, 2);
@@ -101,14 +97,12 @@ TEST(EditorPalette, EachThumbnailIsDrawnInItsRowWithNormalMixing) {
         return drawn;
     };
     // The double's column starts at 820; rows of 44 pixels below a heading of 24.
-    EXPECT_EQ(thumbnailsDrawn(), (std::vector<Drawn>{{imageOf("APPLE"), 824, 28, 255, 5, 6},
-                                                     {imageOf("BRICK"), 824, 72, 255, 5, 6},
-                                                     {imageOf("CLOUD"), 824, 116, 255, 5, 6}}));
+    EXPECT_EQ(thumbnailsDrawn(), (std::vector<Drawn>{{TypeImage("APPLE"), 824, 28, 255, 5, 6},
+                                                     {TypeImage("BRICK"), 824, 72, 255, 5, 6},
+                                                     {TypeImage("CLOUD"), 824, 116, 255, 5, 6}}));
 
     // The chosen type's row is lit, inside the column's edge line.
-    int32_t brick = -1;
-    for (size_t t = 0; t < World.TypeNames.size(); ++t)
-        if (World.TypeNames[t] == "BRICK") brick = static_cast<int32_t>(t);
+    const int32_t brick = TypeIndex("BRICK");
     g_PfCalls.clear();
     DrawPalette(brick);
     std::vector<PfCall> lit;
@@ -123,16 +117,12 @@ TEST(EditorPalette, EachThumbnailIsDrawnInItsRowWithNormalMixing) {
                                                              {900, 156}, {900, 10}, {810, 30}};
     std::vector<int32_t> found;
     for (const auto& [x, y] : clicks) found.push_back(PaletteTypeAt(x, y));
-    int32_t apple = -1, cloud = -1;
-    for (size_t t = 0; t < World.TypeNames.size(); ++t) {
-        if (World.TypeNames[t] == "APPLE") apple = static_cast<int32_t>(t);
-        if (World.TypeNames[t] == "CLOUD") cloud = static_cast<int32_t>(t);
-    }
+    const int32_t apple = TypeIndex("APPLE"), cloud = TypeIndex("CLOUD");
     EXPECT_EQ(found, (std::vector<int32_t>{apple, apple, brick, cloud, -1, -1, -1}));
 
     Program.DesktopHeight = 100;  // a row and the heading
     ScrollPalette(1);
-    EXPECT_EQ(thumbnailsDrawn(), (std::vector<Drawn>{{imageOf("BRICK"), 824, 28, 255, 5, 6}}));
+    EXPECT_EQ(thumbnailsDrawn(), (std::vector<Drawn>{{TypeImage("BRICK"), 824, 28, 255, 5, 6}}));
 
     StopPalette();
     (void)chdir(oldCwd.c_str());

@@ -120,12 +120,6 @@ std::vector<Rect> SpritesOf(const std::vector<PfCall>& calls, int32_t image) {
     return drawn;
 }
 
-int32_t ImageOf(const std::string& type) {
-    for (size_t t = 0; t < World.TypeNames.size() && t < World.TypeSprites.size(); ++t)
-        if (World.TypeNames[t] == type) return World.TypeSprites[t];
-    return -1;
-}
-
 const PfCall* TextCall(const std::vector<PfCall>& calls, const std::string& text) {
     for (const PfCall& c : calls)
         if (c.op == "Text" && c.text == text) return &c;
@@ -173,7 +167,7 @@ TEST_F(EditorScreen, OutlinesSitOnTheObjectsAsDrawn) {
     const int32_t white = PfRgb(255, 255, 255), yellow = PfRgb(255, 230, 0), black = PfRgb(0, 0, 0);
     const Rect rock{200, 160, 16, 16};  // design (100, 80), 8 x 8
     std::vector<PfCall> calls = PassAt(205, 165);
-    ASSERT_EQ(SpritesOf(calls, ImageOf("ROCK")), std::vector<Rect>{rock});
+    ASSERT_EQ(SpritesOf(calls, TypeImage("ROCK")), std::vector<Rect>{rock});
     EXPECT_EQ(Outlines(calls, white), std::vector<Rect>{rock});
     // The hidden object is outlined in its own blue, where it would be.
     EXPECT_EQ(Outlines(calls, PfRgb(90, 160, 200)), std::vector<Rect>({{300, 160, 16, 16}}));
@@ -224,11 +218,11 @@ TEST_F(EditorScreen, TheChosenTypeIsShownWhereAClickPlacesIt) {
     const Rect ghost{396, 292, 12, 20};
     PassAt(401, 301);
     std::vector<PfCall> calls = PassAt(401, 301);
-    EXPECT_EQ(SpritesOf(calls, ImageOf("BEACON")), std::vector<Rect>{ghost});
+    EXPECT_EQ(SpritesOf(calls, TypeImage("BEACON")), std::vector<Rect>{ghost});
     EXPECT_EQ(PfDoubleCount("SpriteCreate"), 0u);
     int32_t opacity = -1;
     for (const PfCall& c : calls)
-        if (c.op == "SpriteDraw" && c.e == ImageOf("BEACON") && c.b < PaletteLeft()) opacity = c.d;
+        if (c.op == "SpriteDraw" && c.e == TypeImage("BEACON") && c.b < PaletteLeft()) opacity = c.d;
     EXPECT_EQ(opacity, 150);
     // With a type chosen, no object is outlined as a click's pick.
     EXPECT_TRUE(Outlines(PassAt(205, 165), PfRgb(255, 255, 255)).empty());
@@ -237,7 +231,7 @@ TEST_F(EditorScreen, TheChosenTypeIsShownWhereAClickPlacesIt) {
     EXPECT_EQ(EditorMessage(), "placed BEACON on layer 1");
     Tap(KeyEscape);
     calls = PassAt(600, 500);
-    EXPECT_EQ(SpritesOf(calls, ImageOf("BEACON")), std::vector<Rect>{ghost});
+    EXPECT_EQ(SpritesOf(calls, TypeImage("BEACON")), std::vector<Rect>{ghost});
     Tap(KeyS, true);
     const LevelText saved = ParseLevelText(SavedFile());
     ASSERT_EQ(saved.records.size(), 5u);
@@ -256,15 +250,15 @@ TEST_F(EditorScreen, AtAFractionalScaleTheGhostIsWhereThePlacedObjectIsDrawn) {
     const PfCall* name = TextCall(frame, "ROCK");
     ASSERT_NE(name, nullptr);
     const int32_t nameX = name->a + 4, nameY = name->b + 4;
-    const std::vector<Rect> before = SpritesOf(PassAt(0, 0), ImageOf("ROCK"));
+    const std::vector<Rect> before = SpritesOf(PassAt(0, 0), TypeImage("ROCK"));
     for (const auto& [x, y] :
          std::vector<std::pair<int32_t, int32_t>>{{301, 203}, {333, 341}, {417, 262}, {450, 499}}) {
         Click(nameX, nameY);
-        const std::vector<Rect> ghost = SpritesOf(PassAt(x, y), ImageOf("ROCK"));
+        const std::vector<Rect> ghost = SpritesOf(PassAt(x, y), TypeImage("ROCK"));
         Click(x, y);
         Tap(KeyEscape);
         std::vector<Rect> placed;
-        for (const Rect& r : SpritesOf(PassAt(x, y), ImageOf("ROCK")))
+        for (const Rect& r : SpritesOf(PassAt(x, y), TypeImage("ROCK")))
             if (std::find(before.begin(), before.end(), r) == before.end()) placed.push_back(r);
         ASSERT_EQ(ghost.size(), before.size() + 1) << "mouse at " << x << "," << y;
         EXPECT_EQ(std::vector<Rect>{ghost.back()}, placed) << "mouse at " << x << "," << y;
@@ -278,11 +272,11 @@ TEST_F(EditorScreen, ADraggedObjectFollowsTheMouse) {
     Start();
     Press(205, 165);
     // 40 screen pixels right only: 20 design pixels at this scale.
-    EXPECT_EQ(SpritesOf(PassAt(245, 165), ImageOf("ROCK")), std::vector<Rect>({{240, 160, 16, 16}}));
-    EXPECT_EQ(SpritesOf(PassAt(245, 135), ImageOf("ROCK")), std::vector<Rect>({{240, 130, 16, 16}}));
+    EXPECT_EQ(SpritesOf(PassAt(245, 165), TypeImage("ROCK")), std::vector<Rect>({{240, 160, 16, 16}}));
+    EXPECT_EQ(SpritesOf(PassAt(245, 135), TypeImage("ROCK")), std::vector<Rect>({{240, 130, 16, 16}}));
     Release();
     EXPECT_EQ(EditorMessage(), "moved ROCK to 120, 65");
-    EXPECT_EQ(SpritesOf(PassAt(0, 0), ImageOf("ROCK")), std::vector<Rect>({{240, 130, 16, 16}}));
+    EXPECT_EQ(SpritesOf(PassAt(0, 0), TypeImage("ROCK")), std::vector<Rect>({{240, 130, 16, 16}}));
     Tap(KeyZ, true);
     EXPECT_EQ(EditorMessage(), "undone: move ROCK to 120, 65");
 }
@@ -434,11 +428,8 @@ TEST_F(EditorScreen, TheChosenRowIsLitWhereItIsShownWhenScrolled) {
     Start();
     Program.DesktopHeight = 160;  // the heading and three rows
     ScrollPalette(2);
-    int32_t rock = -1;
-    for (size_t t = 0; t < World.TypeNames.size(); ++t)
-        if (World.TypeNames[t] == "ROCK") rock = static_cast<int32_t>(t);
     g_PfCalls.clear();
-    DrawPalette(rock);
+    DrawPalette(TypeIndex("ROCK"));
     std::vector<Rect> lit;
     for (const PfCall& c : g_PfCalls)
         if (c.op == "Box" && c.rgb == PfRgb(60, 70, 120)) lit.push_back({c.a, c.b, c.c, c.d});
@@ -470,7 +461,7 @@ TEST_F(EditorScreen, InTheOverviewOutlinesSitOnTheObjectsAsDrawn) {
     Start();
     Tap(KeyM);
     ASSERT_EQ(View.OverviewMode, 1);
-    const std::vector<Rect> rock = SpritesOf(PassAt(0, 0), ImageOf("ROCK"));
+    const std::vector<Rect> rock = SpritesOf(PassAt(0, 0), TypeImage("ROCK"));
     ASSERT_EQ(rock.size(), 1u);
     EXPECT_EQ(Outlines(PassAt(rock[0].x, rock[0].y), PfRgb(255, 255, 255)), rock) << View.OverviewZoomX;
 }
@@ -480,7 +471,7 @@ TEST_F(EditorScreen, InTheOverviewOutlinesSitOnTheObjectsAsDrawn) {
 namespace {
 
 std::vector<Rect> RockAt(int32_t mouseX, int32_t mouseY) {
-    return SpritesOf(EditorScreen::PassAt(mouseX, mouseY), ImageOf("ROCK"));
+    return SpritesOf(EditorScreen::PassAt(mouseX, mouseY), TypeImage("ROCK"));
 }
 
 // The message line: a plain message green for five seconds, an error red for ten.
