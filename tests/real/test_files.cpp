@@ -40,15 +40,6 @@ struct InFolder {
 };
 
 // The file descriptors this process holds open.
-size_t OpenDescriptors() {
-    size_t n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        ++n;
-    }
-    return n;
-}
-
 // Runs `run` in a child process, so that what it changes of the process (its user, its
 // limits) goes with it, and gives back the text it returned; nothing when the child could
 // not be set up for it (it ended with 2).

@@ -34,15 +34,6 @@ bool HoldsInotify() {
     return false;
 }
 
-size_t OpenDescriptors() {
-    size_t n = 0;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        ++n;
-    }
-    return n;
-}
-
 class Watch : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {

@@ -82,6 +82,17 @@ std::string CurrentFolder() {
     return ec ? std::string("/") : here.string();
 }
 
+#ifdef __linux__
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+#endif
+
 namespace {
 std::string Le16(uint32_t v) { return std::string{char(v & 255), char((v >> 8) & 255)}; }
 std::string Le32(uint32_t v) {

@@ -27,6 +27,11 @@ std::string CrLfLines(const std::vector<std::string>& lines);
 // that changes it.
 std::string CurrentFolder();
 
+#ifdef __linux__
+// How many file descriptors the process holds open, to see that what was opened is closed.
+size_t OpenDescriptors();
+#endif
+
 // A complete 24-bit BMP of w x h pixels in one colour (the double reads its header, the
 // real backend decodes it).
 std::string Bmp(int32_t w, int32_t h, uint8_t r = 200, uint8_t g = 50, uint8_t b = 50);
