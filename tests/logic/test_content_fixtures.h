@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +22,19 @@ inline std::vector<std::string> Group(const std::string& type, const std::string
                                       const std::string& w, const std::string& h, const std::string& layer) {
     return {"TILE", type, "-", x, y, w, h, layer};
 }
+
+// Tests that run in a fresh folder of their own, as the engine runs in a world folder,
+// with the recording double reset; the working folder is given back after.
+struct InFreshFolder : ::testing::Test {
+    TempDir dir;
+    std::string oldCwd;
+    void SetUp() override {
+        oldCwd = CurrentFolder();
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        PfDoubleReset();
+    }
+    void TearDown() override { (void)chdir(oldCwd.c_str()); }
+};
 
 // The catalogue's index of the type named so, or -1.
 inline int32_t TypeIndex(const std::string& name) {

@@ -18,6 +18,7 @@
 #include "pf_graphics.h"
 #include "pf_system.h"
 #include "state.h"
+#include "test_content_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -27,20 +28,16 @@ struct EndProgramCalled : std::runtime_error {
 };
 void ThrowInsteadOfEnding() { throw EndProgramCalled(); }
 
-struct CoreFixture : ::testing::Test {
-    TempDir dir;
-    std::string oldCwd;
+struct CoreFixture : InFreshFolder {
     void SetUp() override {
-        oldCwd = CurrentFolder();
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        PfDoubleReset();
+        InFreshFolder::SetUp();
         StartRun();
         StartWorld();
         EndProgramOverride = ThrowInsteadOfEnding;
     }
     void TearDown() override {
         EndProgramOverride = nullptr;
-        (void)chdir(oldCwd.c_str());
+        InFreshFolder::TearDown();
     }
     void WriteConfig(const std::string& bytes) { dir.write("CORE/ini.crc", bytes); }
 };

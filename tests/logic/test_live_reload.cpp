@@ -14,6 +14,7 @@
 #include "live_reload.h"
 #include "pf_graphics.h"
 #include "state.h"
+#include "test_content_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -29,13 +30,9 @@ void FailingStep() { SystemError(ErrorCodeBadConfiguration); }
 int g_StepsRun = 0;
 void CountingStep() { ++g_StepsRun; }
 
-struct LiveReload : ::testing::Test {
-    TempDir dir;
-    std::string oldCwd;
+struct LiveReload : InFreshFolder {
     void SetUp() override {
-        oldCwd = CurrentFolder();
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        PfDoubleReset();
+        InFreshFolder::SetUp();
         StartRun();
         StartWorld();
         EndProgramOverride = ThrowInsteadOfEnding;
@@ -46,7 +43,7 @@ struct LiveReload : ::testing::Test {
     void TearDown() override {
         LiveReloadStop();
         EndProgramOverride = nullptr;
-        (void)chdir(oldCwd.c_str());
+        InFreshFolder::TearDown();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "pf_files.h"
 #include "problem_list.h"
 #include "state.h"
+#include "test_content_fixtures.h"
 #include "test_support.h"
 
 namespace {
@@ -30,20 +31,16 @@ std::vector<std::string> TextsAt() {
     return texts;
 }
 
-struct ProblemListTest : ::testing::Test {
-    TempDir dir;
-    std::string oldCwd;
+struct ProblemListTest : InFreshFolder {
     void SetUp() override {
-        oldCwd = CurrentFolder();
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        PfDoubleReset();
+        InFreshFolder::SetUp();
         dir.write("GFX/ROCK.dll", "");
         StartCollectingProblems();
         StartProblemList(ProblemList::World);
     }
     void TearDown() override {
         StopCollectingProblems();
-        (void)chdir(oldCwd.c_str());
+        InFreshFolder::TearDown();
     }
 };
 
