@@ -1,7 +1,6 @@
 // The editor's palette on the recording double: a row for every type with a picture, its
 // name cut to what the column holds, and a heading that counts them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "catalogue.h"
 #include "double/pf_double.h"
@@ -20,17 +19,24 @@ std::vector<std::string> TextsDrawn() {
     return texts;
 }
 
+// A world of pictures in BMP files, in a fresh folder; its palette is let go after.
+struct EditorPalette : InFreshFolder {
+    void SetUp() override {
+        InFreshFolder::SetUp();
+        StartRun();
+        StartWorld();
+        World.GFX = "GFX\\";
+        World.GFXCODEC = ".bmp";
+    }
+    void TearDown() override {
+        StopPalette();
+        InFreshFolder::TearDown();
+    }
+};
+
 // The double's desktop is 1024 wide and its text 10 pixels a character: the column is a
 // fifth of the screen, 204 pixels, and after the thumbnail and its margins holds 15.
-TEST(EditorPalette, EachTypeIsShownByItsNameCutToTheColumn) {
-    TempDir dir;
-    const std::string oldCwd = CurrentFolder();
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    PfDoubleReset();
-    StartRun();
-    StartWorld();
-    World.GFX = "GFX\\";
-    World.GFXCODEC = ".bmp";
+TEST_F(EditorPalette, EachTypeIsShownByItsNameCutToTheColumn) {
     for (const char* name : {"ROCK", "FIFTEENLETTERSX", "SIXTEENLETTERSXY", "NOPICTURE"})
         dir.write(std::string("GFX/") + name + ".bmp", BmpHeader(8, 4));
     dir.write("GFX/NOPICTURE.bmp", "not a picture");
@@ -54,9 +60,6 @@ TEST(EditorPalette, EachTypeIsShownByItsNameCutToTheColumn) {
         DrawPalette(-1);
         EXPECT_EQ(TextsDrawn(), texts) << "a screen " << height << " high";
     }
-
-    StopPalette();
-    (void)chdir(oldCwd.c_str());
 }
 
 struct Drawn {
@@ -70,15 +73,7 @@ struct Drawn {
 
 // Each thumbnail in its row, a pad in from the column's edge, with normal mixing whatever
 // blending the world's last object left set; scrolled, the rows move up with their names.
-TEST(EditorPalette, EachThumbnailIsDrawnInItsRowWithNormalMixing) {
-    TempDir dir;
-    const std::string oldCwd = CurrentFolder();
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    PfDoubleReset();
-    StartRun();
-    StartWorld();
-    World.GFX = "GFX\\";
-    World.GFXCODEC = ".bmp";
+TEST_F(EditorPalette, EachThumbnailIsDrawnInItsRowWithNormalMixing) {
     const std::vector<std::string> names = {"APPLE", "BRICK", "CLOUD"};
     for (const std::string& name : names) dir.write("GFX/" + name + ".bmp", BmpHeader(8, 4));
     BuildTypeCatalogue();
@@ -123,9 +118,6 @@ TEST(EditorPalette, EachThumbnailIsDrawnInItsRowWithNormalMixing) {
     Program.DesktopHeight = 100;  // a row and the heading
     ScrollPalette(1);
     EXPECT_EQ(thumbnailsDrawn(), (std::vector<Drawn>{{TypeImage("BRICK"), 824, 28, 255, 5, 6}}));
-
-    StopPalette();
-    (void)chdir(oldCwd.c_str());
 }
 
 }  // namespace
