@@ -183,10 +183,19 @@ const char* const ByteOrderMark = "\xEF\xBB\xBF";
 
 // `expected` is the line the fault is about; `also` the other lines it brings, so that the
 // report is compared whole: a fault shows nothing else.
+// The refusal of a postEFFECT value in GFX/ROCK.dll's sixth line: the same words for any
+// value it does not take.
+std::string BlendRefusal(const std::string& value) {
+    return "GFX/ROCK.dll:6: error: postEFFECT '" + value +
+           "' is not two blend factors from 1 to 13 joined by a small x, so the engine draws the object with the "
+           "blending of the object drawn before it; write for example 2x2 (adds light), or leave the key out for "
+           "normal mixing";
+}
+
 struct Fault {
     const char* what;
     std::function<void(Files&)> make;
-    const char* expected;
+    std::string expected;
     int exitCode;
     std::vector<const char*> also = {};
 };
@@ -371,18 +380,12 @@ const Fault Faults[] = {
      [](Files& f) {
          Append(f, "GFX/ROCK.dll", {"postEFFECT", "2X2"});
      },
-     "GFX/ROCK.dll:6: error: postEFFECT '2X2' is not two blend factors from 1 to 13 joined by a small x, so the engine "
-     "draws the object with the blending of the object drawn before it; write for example 2x2 (adds light), or leave "
-     "the key out for normal mixing",
-     1},
+     BlendRefusal("2X2"), 1},
     {"blending with no destination factor",
      [](Files& f) {
          Append(f, "GFX/ROCK.dll", {"postEFFECT", "2x0"});
      },
-     "GFX/ROCK.dll:6: error: postEFFECT '2x0' is not two blend factors from 1 to 13 joined by a small x, so the engine "
-     "draws the object with the blending of the object drawn before it; write for example 2x2 (adds light), or leave "
-     "the key out for normal mixing",
-     1},
+     BlendRefusal("2x0"), 1},
     {"mirror side the engine does not know",
      [](Files& f) {
          Append(f, "GFX/ROCK.dll", {"worldFTileIsMirror", "200", "worldFTileMirrorAt", "Left"});
@@ -474,28 +477,17 @@ const Fault Faults[] = {
      [](Files& f) {
          Append(f, "GFX/ROCK.dll", {"postEFFECT", "0x2"});
      },
-     "GFX/ROCK.dll:6: error: postEFFECT '0x2' is not two blend factors from 1 to 13 joined by a small x, so the engine "
-     "draws the object with the blending of the object drawn before it; write for example 2x2 (adds light), or leave "
-     "the key out for normal mixing",
-     1},
+     BlendRefusal("0x2"), 1},
     {"blending with a source factor of 14",
      [](Files& f) {
          Append(f, "GFX/ROCK.dll", {"postEFFECT", "14x2"});
      },
-     "GFX/ROCK.dll:6: error: postEFFECT '14x2' is not two blend factors from 1 to 13 joined by a small x, so the "
-     "engine "
-     "draws the object with the blending of the object drawn before it; write for example 2x2 (adds light), or leave "
-     "the key out for normal mixing",
-     1},
+     BlendRefusal("14x2"), 1},
     {"blending with a destination factor of 14",
      [](Files& f) {
          Append(f, "GFX/ROCK.dll", {"postEFFECT", "2x14"});
      },
-     "GFX/ROCK.dll:6: error: postEFFECT '2x14' is not two blend factors from 1 to 13 joined by a small x, so the "
-     "engine "
-     "draws the object with the blending of the object drawn before it; write for example 2x2 (adds light), or leave "
-     "the key out for normal mixing",
-     1},
+     BlendRefusal("2x14"), 1},
     {"mirror side as close to two sides: the first is advised",
      [](Files& f) {
          Append(f, "GFX/ROCK.dll", {"worldFTileIsMirror", "1", "worldFTileMirrorAt", "DOOR"});
