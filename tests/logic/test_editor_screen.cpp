@@ -437,23 +437,26 @@ TEST_F(EditorScreen, TheChosenRowIsLitWhereItIsShownWhenScrolled) {
     EXPECT_EQ(lit, std::vector<Rect>({{821, 68, 203, 44}}));
 }
 
-// The grid's lines lie on the design grid, every 10 design pixels (20 on the screen), also
-// with the view scrolled by 8 pixels: a vertical line at x = 8 is design 0.
+// The grid's lines lie on the design grid, every 10 design pixels (20 on the screen), up to
+// the palette's column and not on its edge (x = 820 is a line of the design grid), also
+// with the view scrolled by 8 pixels: a vertical line at x = 8 is design 0 then.
 TEST_F(EditorScreen, TheGridLiesOnTheDesignGridAsScrolled) {
     Start();
     Tap(KeyG);
-    Tap(KeyLeft);  // the view moves 8 pixels: design 0 is at x = 8 now
-    std::vector<int32_t> columns, rows;
-    for (const PfCall& c : PassAt(0, 0))
-        if (c.op == "Box" && c.rgb == PfRgb(90, 90, 110)) {
-            if (c.c == 1 && c.d == 768) columns.push_back(c.a);
-            if (c.c == 820 && c.d == 1) rows.push_back(c.b);
-        }
-    std::vector<int32_t> expectedColumns, expectedRows;
-    for (int32_t x = 8; x < 820; x += 20) expectedColumns.push_back(x);
-    for (int32_t y = 0; y < 768; y += 20) expectedRows.push_back(y);
-    EXPECT_EQ(columns, expectedColumns);
-    EXPECT_EQ(rows, expectedRows);
+    for (const int32_t first : {0, 8}) {
+        if (first == 8) Tap(KeyLeft);  // the view moves 8 pixels
+        std::vector<int32_t> columns, rows;
+        for (const PfCall& c : PassAt(0, 0))
+            if (c.op == "Box" && c.rgb == PfRgb(90, 90, 110)) {
+                if (c.c == 1 && c.d == 768) columns.push_back(c.a);
+                if (c.c == 820 && c.d == 1) rows.push_back(c.b);
+            }
+        std::vector<int32_t> expectedColumns, expectedRows;
+        for (int32_t x = first; x < 820; x += 20) expectedColumns.push_back(x);
+        for (int32_t y = 0; y < 768; y += 20) expectedRows.push_back(y);
+        EXPECT_EQ(columns, expectedColumns) << "scrolled by " << first;
+        EXPECT_EQ(rows, expectedRows) << "scrolled by " << first;
+    }
 }
 
 // In the overview too, the outline of what a click would pick sits on the object as drawn.
