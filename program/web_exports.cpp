@@ -4,7 +4,8 @@
 
 #include "state.h"
 
-// The level shown, or -1 while none is (the start screen, a level still loading).
+// The level shown (a start screen is a level too), or -1 before the first one and while
+// one is loading.
 extern "C" EMSCRIPTEN_KEEPALIVE int TessaraLevelShown() {
     return World.CurrentLevel == NoLevelShown || World.LevelLoading != 0 ? -1 : World.CurrentLevel;
 }
