@@ -284,6 +284,20 @@ def main():
         walked = browser.shot(work, "walked")
         if differing(still, walked) < 10000:
             fail(f"the view did not travel while the right arrow was held ({differing(still, walked)} pixels changed)")
+        # A window of another shape after the start (resized, or full screen) shows the
+        # picture whole: here twice as wide as high, so black bars beside it, not a stretch.
+        browser.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=WIDTH // 2, deviceScaleFactor=1,
+                     mobile=False)
+        time.sleep(1.0)
+        wide = browser.shot(work, "wide")
+        browser.call("Emulation.clearDeviceMetricsOverride")
+        w, h, rows = wide
+        bar = max(1, w // 20)  # the bars are near 90 pixels wide here
+        # (Below the page's buttons, which sit at the top right.)
+        beside = {rows[y][3 * x:3 * x + 3] for y in range(h // 4, h, 4)
+                  for x in list(range(bar)) + list(range(w - bar, w))}
+        if beside != {b"\0\0\0"} or colours(wide) < 24:
+            fail(f"a wider window stretched the picture ({len(beside)} colours beside it, {colours(wide)} in all)")
         later = browser.value("Module.tessaraFrames")
         seconds = time.monotonic() - began
         if later - frames < 10 * seconds:
