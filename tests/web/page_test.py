@@ -136,6 +136,23 @@ class Browser:
         time.sleep(hold)
         self.key("keyUp", key, code, keycode)
 
+    def drop(self, path):
+        """Drags a file or folder of this machine onto the middle of the page and lets go."""
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.call("Input.dispatchDragEvent", type=kind, x=WIDTH // 2, y=HEIGHT // 2,
+                      data={"items": [], "files": [os.path.abspath(path)], "dragOperationsMask": 1})
+
+    def no_errors(self):
+        if self.errors:
+            fail("the console showed errors:\n  " + "\n  ".join(self.errors))
+
+    def checked_clean(self, what):
+        """Waits for the checker to have read the world, and fails on any finding."""
+        self.wait_for("page.checked", 60, f"the checker did not read {what}")
+        if self.value("document.getElementById('findings').hidden") is not True:
+            fail(f"the checker found problems in {what}: "
+                 + self.value("document.getElementById('findings').textContent"))
+
     def click(self, x, y):
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
@@ -303,12 +320,8 @@ def main():
         if later - frames < 10 * seconds:
             fail(f"only {later - frames} frames came in {seconds:.1f} s")
 
-        if browser.errors:
-            fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
-        browser.wait_for("page.checked", 60, "the checker did not read the demo world")
-        if browser.value("document.getElementById('findings').hidden") is not True:
-            fail("the checker found problems in the demo world: "
-                 + browser.value("document.getElementById('findings').textContent"))
+        browser.no_errors()
+        browser.checked_clean("the demo world")
 
         # Left Alt with Escape ends the world; the page offers to play again.
         browser.key("rawKeyDown", "Alt", "AltLeft", 18, location=1, modifiers=1)
@@ -364,10 +377,7 @@ def main():
             # A zip dropped onto the page replaces the world and starts at the level shown,
             # here level 0, without the start screen's Space.
             browser.wait_for("Module._TessaraLevelShown() === 0", 60, "level 0 is not shown before the drop")
-            for kind in ("dragEnter", "dragOver", "drop"):
-                browser.call("Input.dispatchDragEvent", type=kind, x=WIDTH // 2, y=HEIGHT // 2,
-                             data={"items": [], "files": [os.path.join(served, "demo.zip")],
-                                   "dragOperationsMask": 1})
+            browser.drop(os.path.join(served, "demo.zip"))
             browser.wait_for("location.search === '?dropped' && Module.tessaraFrames > 30", 120,
                              "the dropped world did not start")
             browser.wait_for("Module._TessaraLevelShown() === 0", 60,
@@ -375,19 +385,13 @@ def main():
 
             # The tutorial's world folder dropped as a folder plays in its turn.
             tutorial = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "first-world")
-            for kind in ("dragEnter", "dragOver", "drop"):
-                browser.call("Input.dispatchDragEvent", type=kind, x=WIDTH // 2, y=HEIGHT // 2,
-                             data={"items": [], "files": [os.path.abspath(tutorial)], "dragOperationsMask": 1})
+            browser.drop(tutorial)
             browser.wait_for("page.world === '/world/first-world' && Module.tessaraFrames > 30", 120,
                              "the dropped tutorial folder did not start")
-            browser.wait_for("page.checked", 60, "the checker did not read the dropped folder")
-            if browser.value("document.getElementById('findings').hidden") is not True:
-                fail("the checker found problems in the tutorial's world: "
-                     + browser.value("document.getElementById('findings').textContent"))
+            browser.checked_clean("the tutorial's world")
         finally:
             other.shutdown()
-        if browser.errors:
-            fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
+        browser.no_errors()
         print("PASS: a world named in the address loaded, its warning reached the console and the logs, a"
               " world dropped onto it started at the level shown, and the tutorial's folder dropped played")
 
@@ -401,8 +405,7 @@ def main():
                 if apart > 0.02 or far > 0.001:
                     fail(f"{name}: {apart:.2%} of the pixels differ from the desktop's capture, "
                          f"{far:.2%} by more than 2 steps")
-            if browser.errors:
-                fail("the console showed errors:\n  " + "\n  ".join(browser.errors))
+            browser.no_errors()
             print("PASS: the page's capture matches the desktop's: " + ", ".join(
                 f"{name} {apart:.2%} of the pixels differ, {far:.3%} by more than 2 steps"
                 for name, (apart, far) in sorted(shares.items())))
