@@ -3,6 +3,7 @@
 // scrolling, the palette and the play.
 #include "edit_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -33,6 +34,168 @@ bool CtrlHeld() {
     return false;
 }
 
+bool ShiftHeld() { return PfKeyHeld(KeyLeftShift) != 0 || PfKeyHeld(KeyRightShift) != 0; }
+
+namespace {
+
+bool Far(int32_t x, int32_t y) {
+    return std::abs(x - g_Session.pressX) >= kDragStart || std::abs(y - g_Session.pressY) >= kDragStart;
+}
+
+// Where the record pressed on was when the move started.
+DesignPoint PressedStart() {
+    const auto at = std::lower_bound(g_Session.selection.begin(), g_Session.selection.end(), g_Session.pressed);
+    return g_Session.startPositions[static_cast<size_t>(at - g_Session.selection.begin())];
+}
+
+// The selected objects follow the mouse: the one pressed on snapped, the others kept where
+// they are from it.
+void DragMove(int32_t x, int32_t y, bool letGo) {
+    const size_t pressed = static_cast<size_t>(g_Session.pressed);
+    const DesignPoint start = PressedStart();
+    if (g_Session.moved || Far(x, y)) {
+        const DesignPoint per = DesignPerScreen();
+        const float dx = Snapped(start.x + static_cast<float>(x - g_Session.pressX) * per.x) - start.x;
+        const float dy = Snapped(start.y + static_cast<float>(y - g_Session.pressY) * per.y) - start.y;
+        for (size_t i = 0; i < g_Session.selection.size(); ++i) {
+            const size_t record = static_cast<size_t>(g_Session.selection[i]);
+            const float nx = g_Session.startPositions[i].x + dx, ny = g_Session.startPositions[i].y + dy;
+            if (nx == FieldNumber(record, FieldX) && ny == FieldNumber(record, FieldY)) continue;
+            SetFieldText(g_Session.text, record, FieldX, LevelNumberText(nx));
+            SetFieldText(g_Session.text, record, FieldY, LevelNumberText(ny));
+            MoveShownObject(record, nx, ny);
+        }
+        g_Session.moved = true;
+    }
+    if (!letGo) return;
+    g_Session.drag = Drag::None;
+    // A click without a drag on one of several selected selects that one.
+    if (!g_Session.moved) Select({g_Session.pressed});
+    if (LevelTextBytes(g_Session.text) == LevelTextBytes(g_Session.beforeDrag)) return;
+    const std::string where = SelectedOne() >= 0
+                                  ? TypeOf(pressed) + " to " + PositionOf(pressed)
+                                  : SelectionName() + " by " + LevelNumberText(FieldNumber(pressed, FieldX) - start.x) +
+                                        ", " + LevelNumberText(FieldNumber(pressed, FieldY) - start.y);
+    Changed(g_Session.beforeDrag, "move " + where);
+    Say("moved " + where);
+}
+
+// The one selected object takes the size the handle's drag gives it, shown as the engine
+// scales it while the drag goes on.
+void DragResize(int32_t x, int32_t y, bool letGo) {
+    const size_t record = static_cast<size_t>(SelectedOne());
+    if (SelectedOne() >= 0 && (g_Session.moved || Far(x, y))) {
+        const DesignPoint per = DesignPerScreen();
+        const Placement p =
+            Resized(g_Session.startRect, g_Session.handle, static_cast<float>(x - g_Session.pressX) * per.x,
+                    static_cast<float>(y - g_Session.pressY) * per.y, ShiftHeld());
+        const float now[4] = {FieldNumber(record, FieldX), FieldNumber(record, FieldY), FieldNumber(record, FieldWidth),
+                              FieldNumber(record, FieldHeight)};
+        if (p.x != now[0] || p.y != now[1] || p.width != now[2] || p.height != now[3]) {
+            // A field that does not change keeps its text: "8.0" stays as the author wrote it.
+            if (p.x != now[0]) SetFieldText(g_Session.text, record, FieldX, LevelNumberText(p.x));
+            if (p.y != now[1]) SetFieldText(g_Session.text, record, FieldY, LevelNumberText(p.y));
+            if (p.width != now[2]) SetFieldText(g_Session.text, record, FieldWidth, LevelNumberText(p.width));
+            if (p.height != now[3]) SetFieldText(g_Session.text, record, FieldHeight, LevelNumberText(p.height));
+            Show(true);
+        }
+        g_Session.moved = true;
+    }
+    if (!letGo) return;
+    g_Session.drag = Drag::None;
+    if (SelectedOne() < 0 || LevelTextBytes(g_Session.text) == LevelTextBytes(g_Session.beforeDrag)) return;
+    const LevelRecord& r = g_Session.text.records[record];
+    const std::string what = TypeOf(record) + " to " + FieldText(r, FieldWidth) + " x " + FieldText(r, FieldHeight);
+    Changed(g_Session.beforeDrag, "resize " + what);
+    Say("resized " + what);
+}
+
+// What a band from the press to (x, y) encloses wholly.
+std::vector<int32_t> InBand(int32_t x, int32_t y) {
+    const int32_t left = std::min(x, g_Session.pressX), right = std::max(x, g_Session.pressX);
+    const int32_t top = std::min(y, g_Session.pressY), bottom = std::max(y, g_Session.pressY);
+    std::vector<int32_t> inside;
+    ScreenRect r;
+    for (size_t record = 0; record < g_Session.text.records.size(); ++record)
+        if (RecordRect(record, r) && r.x >= left && r.y >= top && r.x + r.width <= right && r.y + r.height <= bottom)
+            inside.push_back(static_cast<int32_t>(record));
+    return inside;
+}
+
+void DragBand(int32_t x, int32_t y, bool letGo) {
+    if (!letGo) return;
+    g_Session.drag = Drag::None;
+    std::vector<int32_t> records = g_Session.bandAdds ? g_Session.selection : std::vector<int32_t>{};
+    // A click without a drag lets the selection go (with Shift, keeps it).
+    if (Far(x, y)) {
+        const std::vector<int32_t> inside = InBand(x, y);
+        records.insert(records.end(), inside.begin(), inside.end());
+    }
+    Select(records);
+    if (!g_Session.selection.empty()) Say(SelectionName() + " selected");
+}
+
+// The handle of the one selected object under the point, or none.
+Handle HandleAt(int32_t x, int32_t y) {
+    if (SelectedOne() < 0) return HandleNone;
+    for (int32_t h = TopLeft; h <= Left; ++h) {
+        ScreenRect r;
+        if (HandleRect(static_cast<size_t>(SelectedOne()), static_cast<Handle>(h), r) && x >= r.x - 1 && y >= r.y - 1 &&
+            x <= r.x + r.width && y <= r.y + r.height)
+            return static_cast<Handle>(h);
+    }
+    return HandleNone;
+}
+
+// A press on the world with no type chosen: a handle resizes (with Shift too, which then
+// keeps the shape), an object is selected (with Shift added or taken out) and moved with
+// the others selected, and anywhere else a band starts.
+void PressOnWorld(int32_t x, int32_t y) {
+    g_Session.pressX = x;
+    g_Session.pressY = y;
+    g_Session.moved = false;
+    g_Session.beforeDrag = g_Session.text;
+    if (const Handle handle = HandleAt(x, y); handle != HandleNone) {
+        const size_t record = static_cast<size_t>(SelectedOne());
+        if (const std::string why = RecordEditRefusal(g_Session.text, record); !why.empty()) {
+            Say(why, true);
+            return;
+        }
+        g_Session.drag = Drag::Resize;
+        g_Session.handle = handle;
+        g_Session.startRect[0] = FieldNumber(record, FieldX);
+        g_Session.startRect[1] = FieldNumber(record, FieldY);
+        g_Session.startRect[2] = FieldNumber(record, FieldWidth);
+        g_Session.startRect[3] = FieldNumber(record, FieldHeight);
+        return;
+    }
+    const int32_t record = RecordAt(x, y);
+    if (record < 0) {
+        g_Session.drag = Drag::Band;
+        g_Session.bandAdds = ShiftHeld();
+        return;
+    }
+    if (ShiftHeld()) {
+        ToggleSelected(record);
+        return;
+    }
+    // A press on one of several selected moves them all; elsewhere it selects that one.
+    if (!IsSelected(record)) Select({record});
+    if (const std::string why = SelectionRefusal(); !why.empty()) {
+        // What cannot be edited stays where it is.
+        Say(why, true);
+        return;
+    }
+    g_Session.drag = Drag::Move;
+    g_Session.pressed = record;
+    g_Session.startPositions.clear();
+    for (const int32_t r : g_Session.selection)
+        g_Session.startPositions.push_back(
+            {FieldNumber(static_cast<size_t>(r), FieldX), FieldNumber(static_cast<size_t>(r), FieldY)});
+}
+
+}  // namespace
+
 void EditWithMouse() {
     const int32_t x = PfMouseX(), y = PfMouseY();
     const bool left = PfMouseButton(1) != 0, right = PfMouseButton(3) != 0;
@@ -50,42 +213,21 @@ void EditWithMouse() {
         }
     }
 
-    if (g_Session.drag == Drag::Scroll) {
+    switch (g_Session.drag) {
+    case Drag::Scroll:
         ScrollView(static_cast<float>(x - g_Session.pressX), static_cast<float>(y - g_Session.pressY));
         g_Session.pressX = x;
         g_Session.pressY = y;
         if (!right) g_Session.drag = Drag::None;
         return;
-    }
-    if (g_Session.drag == Drag::Move) {
-        const size_t record = static_cast<size_t>(g_Session.selected);
-        const bool far = std::abs(x - g_Session.pressX) >= kDragStart || std::abs(y - g_Session.pressY) >= kDragStart;
-        if (record < g_Session.text.records.size() && (g_Session.moved || far)) {
-            const DesignPoint per = DesignPerScreen();
-            const float nx = Snapped(g_Session.startPos.x + static_cast<float>(x - g_Session.pressX) * per.x);
-            const float ny = Snapped(g_Session.startPos.y + static_cast<float>(y - g_Session.pressY) * per.y);
-            if (nx != FieldNumber(record, FieldX) || ny != FieldNumber(record, FieldY)) {
-                const std::string why = SetFieldText(g_Session.text, record, FieldX, LevelNumberText(nx));
-                if (!why.empty()) {
-                    // The record cannot be edited: it stays where it is.
-                    g_Session.drag = Drag::None;
-                    Say(why, true);
-                    return;
-                }
-                SetFieldText(g_Session.text, record, FieldY, LevelNumberText(ny));
-                MoveShownObject(record, nx, ny);
-            }
-            g_Session.moved = true;
-        }
-        if (leftLetGo) {
-            g_Session.drag = Drag::None;
-            if (record < g_Session.text.records.size() &&
-                LevelTextBytes(g_Session.text) != LevelTextBytes(g_Session.beforeDrag)) {
-                Changed(g_Session.beforeDrag, "move " + TypeOf(record) + " to " + PositionOf(record));
-                Say("moved " + TypeOf(record) + " to " + PositionOf(record));
-            }
-        }
+    case Drag::Move: DragMove(x, y, leftLetGo); return;
+    case Drag::Resize: DragResize(x, y, leftLetGo); return;
+    case Drag::Band: DragBand(x, y, leftLetGo); return;
+    case Drag::Palette:
+        SetPaletteWidth(g_Session.paletteStartWidth + g_Session.pressX - x);
+        if (leftLetGo) g_Session.drag = Drag::None;
         return;
+    case Drag::None: break;
     }
 
     if (rightPressed && !InPalette(x, y)) {
@@ -95,13 +237,19 @@ void EditWithMouse() {
         return;
     }
     if (!leftPressed) return;
+    if (OnPaletteEdge(x, y)) {
+        g_Session.drag = Drag::Palette;
+        g_Session.pressX = x;
+        g_Session.paletteStartWidth = PaletteWidth();
+        return;
+    }
     if (InPalette(x, y)) {
         const int32_t type = PaletteTypeAt(x, y);
         if (type < 0) return;
         // The chosen type clicked again is let go, so that clicks select again. A type
         // chosen lets the selection go: the keys then act on the objects to be placed.
         g_Session.chosenType = type == g_Session.chosenType ? -1 : type;
-        if (g_Session.chosenType >= 0) g_Session.selected = -1;
+        if (g_Session.chosenType >= 0) g_Session.selection.clear();
         Say(g_Session.chosenType >= 0 ? World.TypeNames[static_cast<size_t>(type)] +
                                             ": click on the world to place it; Escape or a click on it here lets it go"
                                       : "no type chosen: a click selects an object");
@@ -113,23 +261,62 @@ void EditWithMouse() {
         Place(g_Session.chosenType, x, y);
         return;
     }
-    const int32_t record = RecordAt(x, y);
-    g_Session.selected = record;
-    if (record < 0) return;
-    g_Session.drag = Drag::Move;
-    g_Session.pressX = x;
-    g_Session.pressY = y;
-    g_Session.startPos = {FieldNumber(static_cast<size_t>(record), FieldX),
-                          FieldNumber(static_cast<size_t>(record), FieldY)};
-    g_Session.beforeDrag = g_Session.text;
-    g_Session.moved = false;
+    PressOnWorld(x, y);
 }
+
+namespace {
+
+// After Ctrl+F, what is typed cuts the palette's list to the types whose names start so;
+// Enter keeps the list so cut, Escape shows every type again. Either ends the typing.
+void TypeIntoPalette() {
+    static constexpr const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static constexpr int32_t firsts[] = {KeyQ, KeyA, KeyZ};
+    std::string filter = PaletteFilter();
+    const size_t before = filter.size();
+    for (size_t row = 0; row < 3; ++row)
+        for (int32_t i = 0; rows[row][i] != '\0'; ++i)
+            if (WentDown(firsts[row] + i)) filter += rows[row][i];
+    for (int32_t digit = 1; digit <= 10; ++digit)
+        if (WentDown(Key1 + digit - 1)) filter += static_cast<char>('0' + digit % 10);
+    if (WentDown(KeyMinus)) filter += ShiftHeld() ? '_' : '-';
+    bool typed = filter.size() != before;
+    if (WentDown(KeyBackspace) && !filter.empty()) {
+        filter.pop_back();
+        typed = true;
+    }
+    if (WentDown(KeyEscape)) {
+        g_Session.typingFilter = false;
+        filter.clear();
+        typed = true;
+    }
+    if (WentDown(KeyReturn)) {
+        g_Session.typingFilter = false;
+        Say(filter.empty() ? "every type shown" : "types starting " + filter + ": Ctrl+F, then Escape shows all");
+    }
+    if (!typed) return;
+    SetPaletteFilter(filter);
+    Say(filter.empty() ? "every type shown" : "types starting " + filter + ": Backspace shows more, Enter keeps them");
+}
+
+}  // namespace
 
 void EditWithKeys() {
     if (CtrlHeld()) {
         if (WentDown(KeyZ)) UndoOrRedo(true);
         if (WentDown(KeyY)) UndoOrRedo(false);
         if (WentDown(KeyS)) Save();
+        if (WentDown(KeyC)) CopySelected();
+        if (WentDown(KeyV)) PasteAt(PfMouseX(), PfMouseY());
+        if (WentDown(KeyD)) DuplicateSelected();
+        if (WentDown(KeyF)) {
+            g_Session.typingFilter = true;
+            Say("type the start of a type's name: the palette lists those types; Enter keeps them, Escape shows all");
+        }
+        return;
+    }
+    // While a filter is typed, the letters and digits are the filter's, not commands.
+    if (g_Session.typingFilter) {
+        TypeIntoPalette();
         return;
     }
     if (WentDown(KeyTab)) {
@@ -137,24 +324,33 @@ void EditWithKeys() {
         return;
     }
     if (WentDown(KeyDelete)) DeleteSelected();
+    if (WentDown(KeyF12)) RequestScreenshot();
+    if (WentDown(KeyPageDown)) ScrollPalette(8);
+    if (WentDown(KeyPageUp)) ScrollPalette(-8);
     if (!PfKeyHeld(KeyLeftAlt) && WentDown(KeyEscape)) {
         if (g_Session.chosenType >= 0) Say("no type chosen: a click selects an object");
         g_Session.chosenType = -1;
-        g_Session.selected = -1;
+        g_Session.selection.clear();
     }
     if (WentDown(KeyG)) {
         g_Session.snap = !g_Session.snap;
         Say(g_Session.snap ? "snap to the grid on" : "snap to the grid off");
     }
+    if (WentDown(KeyP)) Say(TogglePalette() ? "palette shown: P hides it" : "palette hidden: P shows it");
     if (WentDown(KeyM)) ToggleOverview();
     if (WentDown(KeyH)) FoldProblems();
-    if (WentDown(KeyF12)) RequestScreenshot();
     if (WentDown(Key0)) SetLayer(0);
     for (int32_t layer = 1; layer <= 8; ++layer)
         if (WentDown(Key1 + layer - 1)) SetLayer(layer);
-    if (WentDown(KeyPageDown)) ScrollPalette(8);
-    if (WentDown(KeyPageUp)) ScrollPalette(-8);
-    // The arrows move the view the way they point.
+    // With objects selected the arrows nudge them, a design pixel or a grid step; without,
+    // a held arrow moves the view the way it points.
+    if (!g_Session.selection.empty()) {
+        const float step = g_Session.snap && GridStep() > 0.0f ? GridStep() : 1.0f;
+        const float dx = (WentDown(KeyRight) ? step : 0.0f) - (WentDown(KeyLeft) ? step : 0.0f);
+        const float dy = (WentDown(KeyDown) ? step : 0.0f) - (WentDown(KeyUp) ? step : 0.0f);
+        if (dx != 0.0f || dy != 0.0f) NudgeSelected(dx, dy);
+        return;
+    }
     const float dx = (PfKeyHeld(KeyLeft) ? kArrowStep : 0.0f) - (PfKeyHeld(KeyRight) ? kArrowStep : 0.0f);
     const float dy = (PfKeyHeld(KeyUp) ? kArrowStep : 0.0f) - (PfKeyHeld(KeyDown) ? kArrowStep : 0.0f);
     if (dx != 0.0f || dy != 0.0f) ScrollView(dx, dy);

@@ -7,6 +7,7 @@ bool WentDown(int32_t key);
 // The keys held now, for the next pass's WentDown.
 void RememberKeys();
 bool CtrlHeld();
+bool ShiftHeld();
 void EditWithMouse();
 void EditWithKeys();
 // A pass of the play: the engine's own input and frame; Tab goes back to editing.

@@ -71,7 +71,7 @@ void DrawGhost(int32_t mouseX, int32_t mouseY) {
 // Delete act on: the selected object, or (without one) the objects placed next.
 std::string StatusLine() {
     std::string keys = "new objects";
-    if (g_Session.selected >= 0) keys = "the selected " + TypeOf(static_cast<size_t>(g_Session.selected));
+    if (!g_Session.selection.empty()) keys = "the selected " + SelectionName();
     return FileName() + (Dirty() ? "  (unsaved)" : "") + "   type: " +
            (g_Session.chosenType >= 0 ? World.TypeNames[static_cast<size_t>(g_Session.chosenType)]
                                       : std::string("none")) +
@@ -95,17 +95,29 @@ void DrawEditorScreen() {
     for (size_t record = 0; record < g_Session.text.records.size(); ++record)
         if (RecordHiddenAtStart(record) && RecordRect(record, r))
             PfDrawBox(r.x, r.y, r.width, r.height, 90, 160, 200, 0);
-    if (g_Session.selected >= 0 && RecordRect(static_cast<size_t>(g_Session.selected), r)) {
+    for (const int32_t record : g_Session.selection) {
+        if (!RecordRect(static_cast<size_t>(record), r)) continue;
         PfDrawBox(r.x - 1, r.y - 1, r.width + 2, r.height + 2, 255, 230, 0, 0);
         PfDrawBox(r.x - 2, r.y - 2, r.width + 4, r.height + 4, 0, 0, 0, 0);
+    }
+    // One selected object can be resized by its handles: yellow squares edged in black.
+    for (int32_t h = TopLeft; SelectedOne() >= 0 && h <= Left; ++h) {
+        if (!HandleRect(static_cast<size_t>(SelectedOne()), static_cast<Handle>(h), r)) break;
+        PfDrawBox(r.x - 1, r.y - 1, r.width + 2, r.height + 2, 0, 0, 0, 1);
+        PfDrawBox(r.x, r.y, r.width, r.height, 255, 230, 0, 1);
     }
     // Without a type chosen, what a click would pick is outlined.
     const int32_t mouseX = PfMouseX(), mouseY = PfMouseY();
     const bool overWorld = !InPalette(mouseX, mouseY);
     if (overWorld && g_Session.chosenType < 0 && g_Session.drag == Drag::None) {
         const int32_t under = RecordAt(mouseX, mouseY);
-        if (under >= 0 && under != g_Session.selected && RecordRect(static_cast<size_t>(under), r))
+        if (under >= 0 && !IsSelected(under) && RecordRect(static_cast<size_t>(under), r))
             PfDrawBox(r.x, r.y, r.width, r.height, 255, 255, 255, 0);
+    }
+    // The band, white, from where it was pressed to the mouse.
+    if (g_Session.drag == Drag::Band) {
+        const int32_t x0 = std::min(mouseX, g_Session.pressX), y0 = std::min(mouseY, g_Session.pressY);
+        PfDrawBox(x0, y0, std::abs(mouseX - g_Session.pressX), std::abs(mouseY - g_Session.pressY), 255, 255, 255, 0);
     }
     Pf2DEnd();
     if (overWorld && g_Session.chosenType >= 0) DrawGhost(mouseX, mouseY);
@@ -136,8 +148,14 @@ void DrawEditorScreen() {
         }
     }
     const std::string status = StatusLine();
-    const std::string selected = g_Session.selected >= 0 ? RecordLine(static_cast<size_t>(g_Session.selected))
-                                                         : "Tab plays, Ctrl+S saves, tessara --help lists the keys";
+    std::string selected = "Tab plays, Ctrl+S saves, tessara --help lists the keys";
+    if (SelectedOne() >= 0) {
+        selected = RecordLine(static_cast<size_t>(SelectedOne()));
+    } else if (!g_Session.selection.empty()) {
+        selected = SelectionName() +
+                   " selected: drag one to move them all, arrows nudge, Ctrl+C copies, Ctrl+D "
+                   "duplicates, Delete deletes";
+    }
     const bool showMessage =
         !g_Session.message.empty() &&
         !ClockLater(PfClock(), ClockAdd(g_Session.messageShownAt, kMessageMs * (g_Session.messageIsError ? 2 : 1)));

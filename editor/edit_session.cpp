@@ -55,16 +55,17 @@ std::string ProblemLine(const ContentProblem& p) {
 }
 
 // Shows the level as the text now holds it; every change of the text ends here.
-void Show() {
+void Show(bool duringDrag) {
     // A change made while a drag is on (a key, an undo) ends the drag: its record may be
     // gone or another.
-    g_Session.drag = Drag::None;
+    if (!duringDrag) g_Session.drag = Drag::None;
     g_Session.dirty = LevelTextBytes(g_Session.text) != g_Session.savedBytes;
     Guarded([] {
         ShowLevel(g_Session.text, g_Session.levelPath);
         return std::string();
     });
-    if (g_Session.selected >= static_cast<int32_t>(g_Session.text.records.size())) g_Session.selected = -1;
+    std::erase_if(g_Session.selection,
+                  [](int32_t record) { return record >= static_cast<int32_t>(g_Session.text.records.size()); });
     // A folded problem list comes back once the problems are others: the author folded
     // away what was known then.
     std::string problems;
@@ -111,47 +112,223 @@ std::string PositionOf(size_t record) {
     return FieldText(r, FieldX) + ", " + FieldText(r, FieldY);
 }
 
+int32_t SelectedOne() { return g_Session.selection.size() == 1 ? g_Session.selection.front() : -1; }
+
+bool IsSelected(int32_t record) {
+    return std::binary_search(g_Session.selection.begin(), g_Session.selection.end(), record);
+}
+
+void Select(std::vector<int32_t> records) {
+    std::erase_if(records, [](int32_t record) { return record < 0; });
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    g_Session.selection = std::move(records);
+}
+
+void ToggleSelected(int32_t record) {
+    std::vector<int32_t> records = g_Session.selection;
+    if (IsSelected(record)) {
+        std::erase(records, record);
+    } else {
+        records.push_back(record);
+    }
+    Select(records);
+}
+
+std::string SelectionRefusal() {
+    for (const int32_t record : g_Session.selection) {
+        const std::string why = RecordEditRefusal(g_Session.text, static_cast<size_t>(record));
+        if (!why.empty()) return why;
+    }
+    return "";
+}
+
+std::string SelectionName() {
+    const int32_t one = SelectedOne();
+    return one >= 0 ? TypeOf(static_cast<size_t>(one)) : std::to_string(g_Session.selection.size()) + " objects";
+}
+
 void Place(int32_t type, int32_t mouseX, int32_t mouseY) {
     const Placement p = PlacementAt(type, mouseX, mouseY);
     const LevelText before = g_Session.text;
     const std::string& name = World.TypeNames[static_cast<size_t>(type)];
     const size_t record = AddLevelRecord(g_Session.text, name, p.x, p.y, p.width, p.height, g_Session.newLayer);
-    g_Session.selected = static_cast<int32_t>(record);
+    Select({static_cast<int32_t>(record)});
     Changed(before, "place " + name + " at " + PositionOf(record));
     Say("placed " + name + " on layer " + std::to_string(g_Session.newLayer));
 }
 
 void DeleteSelected() {
-    if (g_Session.selected < 0) return;
-    const LevelText before = g_Session.text;
-    const std::string type = TypeOf(static_cast<size_t>(g_Session.selected));
-    const std::string why = RemoveLevelRecord(g_Session.text, static_cast<size_t>(g_Session.selected));
-    if (!why.empty()) {
+    if (g_Session.selection.empty()) return;
+    if (const std::string why = SelectionRefusal(); !why.empty()) {
         Say(why, true);
         return;
     }
-    g_Session.selected = -1;
-    Changed(before, "delete " + type);
-    Say("deleted " + type);
+    const LevelText before = g_Session.text;
+    const std::string name = SelectionName();
+    // From the last, so that the records still to remove keep their indices.
+    for (auto record = g_Session.selection.rbegin(); record != g_Session.selection.rend(); ++record)
+        RemoveLevelRecord(g_Session.text, static_cast<size_t>(*record));
+    g_Session.selection.clear();
+    Changed(before, "delete " + name);
+    Say("deleted " + name);
 }
 
-// The layer keys act on the selected object; without one, on the objects placed next.
+// The layer keys act on the selected objects; without any, on the objects placed next.
 void SetLayer(int32_t layer) {
-    if (g_Session.selected < 0) {
+    if (g_Session.selection.empty()) {
         g_Session.newLayer = layer;
         Say("new objects go on layer " + std::to_string(layer));
         return;
     }
-    const size_t record = static_cast<size_t>(g_Session.selected);
-    if (FieldText(g_Session.text.records[record], FieldLayer) == std::to_string(layer)) return;
-    const LevelText before = g_Session.text;
-    const std::string why = SetFieldText(g_Session.text, record, FieldLayer, std::to_string(layer));
-    if (!why.empty()) {
+    const std::string text = std::to_string(layer);
+    bool differs = false;
+    for (const int32_t record : g_Session.selection)
+        differs = differs || FieldText(g_Session.text.records[static_cast<size_t>(record)], FieldLayer) != text;
+    if (!differs) return;
+    if (const std::string why = SelectionRefusal(); !why.empty()) {
         Say(why, true);
         return;
     }
-    Changed(before, "layer of " + TypeOf(record) + " to " + std::to_string(layer));
-    Say(TypeOf(record) + " on layer " + std::to_string(layer));
+    const LevelText before = g_Session.text;
+    for (const int32_t record : g_Session.selection)
+        SetFieldText(g_Session.text, static_cast<size_t>(record), FieldLayer, text);
+    const std::string name = SelectionName();
+    Changed(before, "layer of " + name + " to " + text);
+    Say(name + " on layer " + text);
+}
+
+void NudgeSelected(float dx, float dy) {
+    if (g_Session.selection.empty()) return;
+    if (const std::string why = SelectionRefusal(); !why.empty()) {
+        Say(why, true);
+        return;
+    }
+    const LevelText before = g_Session.text;
+    for (const int32_t record : g_Session.selection) {
+        const size_t r = static_cast<size_t>(record);
+        SetFieldText(g_Session.text, r, FieldX, LevelNumberText(FieldNumber(r, FieldX) + dx));
+        SetFieldText(g_Session.text, r, FieldY, LevelNumberText(FieldNumber(r, FieldY) + dy));
+    }
+    const int32_t one = SelectedOne();
+    const std::string what =
+        one >= 0 ? "move " + TypeOf(static_cast<size_t>(one)) + " to " + PositionOf(static_cast<size_t>(one))
+                 : "move " + SelectionName() + " by " + LevelNumberText(dx) + ", " + LevelNumberText(dy);
+    Changed(before, what);
+    Say(what);
+}
+
+namespace {
+
+std::vector<CopiedRecord> CopiesOfSelection() {
+    std::vector<CopiedRecord> copies;
+    for (const int32_t record : g_Session.selection) {
+        const size_t r = static_cast<size_t>(record);
+        const LevelRecord& level = g_Session.text.records[r];
+        copies.push_back({FieldText(level, FieldType), FieldText(level, FieldUnused), FieldText(level, FieldWidth),
+                          FieldText(level, FieldHeight), FieldText(level, FieldLayer), FieldNumber(r, FieldX),
+                          FieldNumber(r, FieldY)});
+    }
+    return copies;
+}
+
+// New records made from copies, each moved by (dx, dy), as one change; they are selected.
+void AddCopies(const std::vector<CopiedRecord>& copies, float dx, float dy, const std::string& verb) {
+    const LevelText before = g_Session.text;
+    std::vector<int32_t> made;
+    for (const CopiedRecord& c : copies) {
+        const size_t record =
+            AddLevelRecord(g_Session.text, c.type, c.x + dx, c.y + dy, ReadDecimal(c.width), ReadDecimal(c.height), 0);
+        // The size, the layer and the unused line as the copied record's file said them.
+        SetFieldText(g_Session.text, record, FieldWidth, c.width);
+        SetFieldText(g_Session.text, record, FieldHeight, c.height);
+        SetFieldText(g_Session.text, record, FieldLayer, c.layer);
+        SetFieldText(g_Session.text, record, FieldUnused, c.unused);
+        made.push_back(static_cast<int32_t>(record));
+    }
+    Select(made);
+    const std::string name = copies.size() == 1 ? copies.front().type : std::to_string(copies.size()) + " objects";
+    Changed(before, verb + " " + name);
+    Say(verb == "paste" ? "pasted " + name : "duplicated " + name + ": the copies are selected");
+}
+
+}  // namespace
+
+void CopySelected() {
+    if (g_Session.selection.empty()) {
+        Say("nothing selected to copy");
+        return;
+    }
+    g_Session.copied = CopiesOfSelection();
+    Say("copied " + SelectionName() + ": Ctrl+V pastes at the mouse");
+}
+
+void PasteAt(int32_t mouseX, int32_t mouseY) {
+    if (g_Session.copied.empty()) {
+        Say("nothing copied: Ctrl+C copies the selected objects");
+        return;
+    }
+    float left = g_Session.copied.front().x, top = g_Session.copied.front().y;
+    float right = left, bottom = top;
+    for (const CopiedRecord& c : g_Session.copied) {
+        left = std::min(left, c.x);
+        top = std::min(top, c.y);
+        right = std::max(right, c.x + ReadDecimal(c.width));
+        bottom = std::max(bottom, c.y + ReadDecimal(c.height));
+    }
+    // As a placed object, centred on the mouse and with its corner on the grid while snapping.
+    const DesignPoint at = ScreenToDesign(mouseX, mouseY);
+    AddCopies(g_Session.copied, Snapped(at.x - (right - left) / 2) - left, Snapped(at.y - (bottom - top) / 2) - top,
+              "paste");
+}
+
+void DuplicateSelected() {
+    if (g_Session.selection.empty()) {
+        Say("nothing selected to duplicate");
+        return;
+    }
+    const float step = GridStep() > 0.0f ? GridStep() : 8.0f;
+    AddCopies(CopiesOfSelection(), step, step, "duplicate");
+}
+
+bool HandleRect(size_t record, Handle handle, ScreenRect& rect) {
+    ScreenRect r;
+    if (handle == HandleNone || !RecordRect(record, r)) return false;
+    // Around the outline, at the corners and the middles of the edges.
+    const int32_t xs[3] = {r.x - 1, r.x + r.width / 2, r.x + r.width};
+    const int32_t ys[3] = {r.y - 1, r.y + r.height / 2, r.y + r.height};
+    static constexpr int32_t column[8] = {0, 1, 2, 2, 2, 1, 0, 0};
+    static constexpr int32_t row[8] = {0, 0, 0, 1, 2, 2, 2, 1};
+    rect = {xs[column[handle]] - kHandle / 2, ys[row[handle]] - kHandle / 2, kHandle, kHandle};
+    return true;
+}
+
+Placement Resized(const float start[4], Handle handle, float dx, float dy, bool keepShape) {
+    const bool left = handle == TopLeft || handle == BottomLeft || handle == Left;
+    const bool right = handle == TopRight || handle == BottomRight || handle == Right;
+    const bool top = handle == TopLeft || handle == TopRight || handle == Top;
+    const bool bottom = handle == BottomLeft || handle == BottomRight || handle == Bottom;
+    float x0 = start[0], y0 = start[1], x1 = start[0] + start[2], y1 = start[1] + start[3];
+    // The edge dragged lands on the grid (or a whole pixel); the other stays, at least a
+    // pixel away.
+    if (left) x0 = std::min(Snapped(x0 + dx), x1 - 1.0f);
+    if (right) x1 = std::max(Snapped(x1 + dx), x0 + 1.0f);
+    if (top) y0 = std::min(Snapped(y0 + dy), y1 - 1.0f);
+    if (bottom) y1 = std::max(Snapped(y1 + dy), y0 + 1.0f);
+    float width = x1 - x0, height = y1 - y0;
+    if (keepShape && start[2] > 0.0f && start[3] > 0.0f) {
+        const float shape = start[2] / start[3];
+        // A corner follows the edge moved farther; an edge's middle takes the other along.
+        const bool byWidth = (left || right) && (!(top || bottom) || width / start[2] >= height / start[3]);
+        if (byWidth) {
+            height = std::max(std::round(width / shape), 1.0f);
+            if (top) y0 = y1 - height;
+        } else {
+            width = std::max(std::round(height * shape), 1.0f);
+            if (left) x0 = x1 - width;
+        }
+    }
+    return {x0, y0, width, height};
 }
 
 void Save() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "content_report.h"
 #include "edit_history.h"
@@ -16,7 +17,21 @@ constexpr float kWheelStep = 48.0f;  // screen pixels one step of the wheel scro
 constexpr int32_t kDragStart = 3;    // a press moves an object once the mouse went this far
 constexpr int32_t kMessageMs = 5000;
 
-enum class Drag : int8_t { None, Move, Scroll };
+constexpr int32_t kHandle = 7;  // a resize handle's side, screen pixels
+
+// Move: the selected objects; Resize: the one selected, by a handle; Band: a rubber band
+// that selects what it encloses; Palette: the palette's edge.
+enum class Drag : int8_t { None, Move, Scroll, Resize, Band, Palette };
+
+// A resize handle: the corners and the middles of the edges, clockwise from the top left.
+enum Handle : int32_t { HandleNone = -1, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
+
+// A record as copied: its type, unused line, size and layer as the file says them, and where
+// it was, so that a paste keeps the arrangement.
+struct CopiedRecord {
+    std::string type, unused, width, height, layer;
+    float x, y;
+};
 
 // The editing session; everything below is written here only.
 struct Session {
@@ -27,15 +42,22 @@ struct Session {
     bool onDisk = false;     // the level's file exists
     bool dirty = false;      // the text differs from savedBytes
     EditHistory history;
-    int32_t selected = -1;  // record
+    std::vector<int32_t> selection;  // records, ascending
     int32_t chosenType = -1;
     int32_t newLayer = 1;
     bool snap = false;
+    bool typingFilter = false;  // Ctrl+F: the keys typed go to the palette's filter
     bool playing = false;
     Drag drag = Drag::None;
     int32_t pressX = 0, pressY = 0;
-    DesignPoint startPos{0.0f, 0.0f};
+    int32_t pressed = -1;                     // the record a move was started on
+    std::vector<DesignPoint> startPositions;  // each selected record's, when the move started
+    Handle handle = HandleNone;
+    float startRect[4] = {};  // x, y, width and height of the record resized, when it started
+    bool bandAdds = false;    // Shift was held: the band adds to the selection
+    int32_t paletteStartWidth = 0;
     LevelText beforeDrag;
+    std::vector<CopiedRecord> copied;
     bool moved = false;
     bool leftHeld = false, rightHeld = false;
     std::string message;
@@ -61,8 +83,9 @@ bool Guarded(const std::function<std::string()>& step);
 std::string HaltMessage();
 bool Dirty();
 std::string ProblemLine(const ContentProblem& p);
-// Shows the level as the text now holds it; every change of the text ends here.
-void Show();
+// Shows the level as the text now holds it; every change of the text ends here. A change
+// made by a drag keeps the drag on.
+void Show(bool duringDrag = false);
 // Every change goes through here: what was before is kept for undo, with what the change
 // did, in the words undo and redo say it with.
 void Changed(const LevelText& before, const std::string& description);
@@ -80,10 +103,34 @@ struct Placement {
 // the grid, at the size of its picture.
 Placement PlacementAt(int32_t type, int32_t mouseX, int32_t mouseY);
 
+// The selection: the one selected record, or -1 when none or several are.
+int32_t SelectedOne();
+bool IsSelected(int32_t record);
+// Selects these records (in any order, repeats ignored); none lets the selection go.
+void Select(std::vector<int32_t> records);
+// Shift with a click: adds the record to the selection, or takes it out.
+void ToggleSelected(int32_t record);
+// Why the selected records cannot be edited, "" when they all can.
+std::string SelectionRefusal();
+// "ROCK" for one selected object, "3 objects" for several.
+std::string SelectionName();
+
 void Place(int32_t type, int32_t mouseX, int32_t mouseY);
 void DeleteSelected();
-// The layer keys act on the selected object; without one, on the objects placed next.
+// The layer keys act on the selected objects; without any, on the objects placed next.
 void SetLayer(int32_t layer);
+// Moves the selected objects by design pixels, as one change.
+void NudgeSelected(float dx, float dy);
+void CopySelected();
+// The copied objects, their arrangement kept, centred on the mouse.
+void PasteAt(int32_t mouseX, int32_t mouseY);
+// The selected objects again, one grid step right and down; the copies are then selected.
+void DuplicateSelected();
+// Where a handle of the record's object is drawn and grabbed, or false.
+bool HandleRect(size_t record, Handle handle, ScreenRect& rect);
+// The record's size and place, as the handle's drag from the start rectangle to the mouse
+// leaves them: its edges on the grid while snapping, Shift keeping the proportions.
+Placement Resized(const float start[4], Handle handle, float dx, float dy, bool keepShape);
 void Save();
 void UndoOrRedo(bool undo);
 void FoldProblems();

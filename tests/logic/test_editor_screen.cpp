@@ -766,4 +766,197 @@ TEST_F(EditorScreen, TheLastTypeCanMakeTheMapStart) {
     EXPECT_NE(EditorMessage().find("a new level with its map start (ZZSTART)"), std::string::npos) << EditorMessage();
 }
 
+// A record's place and size, as the edited text says them.
+std::vector<std::string> Fields(size_t record) {
+    const LevelRecord& r = g_Session.text.records.at(record);
+    return {FieldText(r, FieldType),  FieldText(r, FieldX),      FieldText(r, FieldY),
+            FieldText(r, FieldWidth), FieldText(r, FieldHeight), FieldText(r, FieldLayer)};
+}
+
+void Shift(bool down) { PfDoubleSetKey(KeyLeftShift, down); }
+
+// The selected rock's handles sit on its outline's corners and edges; a drag of one gives
+// the rock the size it leads to (in design pixels, half the screen's here), its edges on the
+// grid with G, its shape kept with Shift, and never less than a pixel. The drawn rock follows
+// while the drag goes on, and undo takes the size back.
+TEST_F(EditorScreen, AHandleResizesTheSelectedObject) {
+    struct Case {
+        const char* what;
+        int32_t fromX, fromY, dx, dy;
+        bool shift, grid;
+        std::vector<std::string> after;  // x, y, width, height
+    };
+    // The rock's outline is 200,160 16x16: the corners' handles are centred on 199 or 216
+    // across and 159 or 176 down, the edges' on 208 and 168.
+    const std::vector<Case> cases = {
+        {"bottom right", 216, 176, 20, 12, false, false, {"100", "80", "18", "14"}},
+        {"top left", 199, 159, -10, -10, false, false, {"95", "75", "13", "13"}},
+        {"right edge: the height stays", 216, 168, 8, 30, false, false, {"100", "80", "12", "8"}},
+        {"bottom edge: the width stays", 208, 176, 30, 8, false, false, {"100", "80", "8", "12"}},
+        {"with Shift the shape is kept", 216, 176, 20, 4, true, false, {"100", "80", "18", "18"}},
+        {"Shift at the left edge", 199, 168, -16, 0, true, false, {"92", "80", "16", "16"}},
+        {"the edge moved lands on the grid", 216, 176, 20, 12, false, true, {"100", "80", "20", "10"}},
+        {"past the other edge: a pixel", 216, 176, -100, -100, false, false, {"100", "80", "1", "1"}},
+    };
+    Start();
+    const std::string original = LevelTextBytes(g_Session.text);
+    Click(205, 165);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.grid) Tap(KeyG);
+        Shift(c.shift);
+        Press(c.fromX, c.fromY);
+        PassAt(c.fromX + c.dx, c.fromY + c.dy);
+        Release();
+        Shift(false);
+        if (c.grid) Tap(KeyG);
+        EXPECT_EQ(Fields(2), (std::vector<std::string>{"ROCK", c.after[0], c.after[1], c.after[2], c.after[3], "1"}));
+        Tap(KeyZ, true);
+        EXPECT_EQ(LevelTextBytes(g_Session.text), original);
+    }
+    // While the drag is on, the rock is drawn at the size it is given.
+    Press(216, 176);
+    EXPECT_EQ(RockAt(236, 196), std::vector<Rect>({{200, 160, 36, 36}}));
+    Release();
+    EXPECT_EQ(EditorMessage(), "resized ROCK to 18 x 18");
+    // Several selected have no handles: a press there starts a band instead.
+    Shift(true);
+    Click(305, 165);
+    Shift(false);
+    EXPECT_NE(EditorStatus().find("keys act on: the selected 2 objects"), std::string::npos) << EditorStatus();
+    EXPECT_EQ(Outlines(PassAt(0, 0), PfRgb(255, 230, 0)).size(), 2u);
+}
+
+// Shift with a click adds an object to the selection or takes it out; the selected move
+// together (the one dragged on the grid, the others keeping their distance), take the layer
+// keys and the arrows (a design pixel, a grid step with G) and are deleted together, each
+// change one step of undo.
+TEST_F(EditorScreen, SeveralSelectedObjectsChangeTogether) {
+    Start();
+    const std::string original = LevelTextBytes(g_Session.text);
+    Click(205, 165);
+    Shift(true);
+    Click(305, 165);
+    Click(105, 65);  // the map start, then out again
+    Click(105, 65);
+    Shift(false);
+    EXPECT_NE(EditorStatus().find("keys act on: the selected 2 objects"), std::string::npos) << EditorStatus();
+
+    Press(205, 165);
+    PassAt(225, 175);
+    Release();
+    EXPECT_EQ(EditorMessage(), "moved 2 objects by 10, 5");
+    EXPECT_EQ(Fields(2), (std::vector<std::string>{"ROCK", "110", "85", "8", "8", "1"}));
+    EXPECT_EQ(Fields(3), (std::vector<std::string>{"GHOSTLY", "160", "85", "8", "8", "1"}));
+    Tap(KeyRight);
+    Tap(KeyG);
+    Tap(KeyUp);
+    Tap(KeyG);
+    Tap(Key1 + 2);
+    EXPECT_EQ(Fields(2), (std::vector<std::string>{"ROCK", "111", "75", "8", "8", "3"}));
+    EXPECT_EQ(Fields(3), (std::vector<std::string>{"GHOSTLY", "161", "75", "8", "8", "3"}));
+    for (const char* undone :
+         {"layer of 2 objects to 3", "move 2 objects by 0, -10", "move 2 objects by 1, 0", "move 2 objects by 10, 5"}) {
+        Tap(KeyZ, true);
+        EXPECT_EQ(EditorMessage(), std::string("undone: ") + undone);
+    }
+    EXPECT_EQ(LevelTextBytes(g_Session.text), original);
+
+    Tap(KeyDelete);
+    EXPECT_EQ(g_Session.text.records.size(), 2u);
+    EXPECT_EQ(EditorMessage(), "deleted 2 objects");
+    EXPECT_NE(EditorStatus().find("keys act on: new objects"), std::string::npos) << EditorStatus();
+    Tap(KeyZ, true);
+    EXPECT_EQ(LevelTextBytes(g_Session.text), original);
+
+    // A click (no drag) on one of several selected selects that one alone.
+    Select({2, 3});
+    Click(305, 165);
+    EXPECT_NE(EditorStatus().find("keys act on: the selected GHOSTLY"), std::string::npos) << EditorStatus();
+}
+
+// A band drawn from where no object is selects what it wholly encloses (not the backdrop it
+// starts on, not what it cuts); the copies of those are pasted centred on the mouse with
+// their arrangement and their fields' texts, and duplicated a grid step away; a click on
+// nothing lets the selection go.
+TEST_F(EditorScreen, ABandSelectsAndCopiesKeepTheirArrangement) {
+    Start();
+    const std::string original = LevelTextBytes(g_Session.text);
+    ASSERT_TRUE(SetFieldText(g_Session.text, 3, FieldWidth, "8.0").empty());
+    Press(180, 140);
+    EXPECT_EQ(Outlines(PassAt(330, 190), PfRgb(255, 255, 255)), std::vector<Rect>({{180, 140, 150, 50}}));
+    Release();
+    EXPECT_EQ(EditorMessage(), "2 objects selected");
+    Press(180, 140);
+    PassAt(310, 190);  // cuts the ghostly one
+    Release();
+    EXPECT_NE(EditorStatus().find("keys act on: the selected ROCK"), std::string::npos) << EditorStatus();
+    Press(180, 140);
+    PassAt(330, 190);
+    Release();
+
+    Tap(KeyC, true);
+    // The copies span design 100 to 158 across and 80 to 88 down; centred on the mouse's
+    // design (300, 200), their corner is at (271, 196).
+    PfDoubleSetMouse(600, 400);
+    Tap(KeyV, true);
+    ASSERT_EQ(g_Session.text.records.size(), 6u);
+    EXPECT_EQ(Fields(4), (std::vector<std::string>{"ROCK", "271", "196", "8", "8", "1"}));
+    EXPECT_EQ(Fields(5), (std::vector<std::string>{"GHOSTLY", "321", "196", "8.0", "8", "1"}));
+    EXPECT_EQ(EditorMessage(), "pasted 2 objects");
+    Tap(KeyD, true);
+    ASSERT_EQ(g_Session.text.records.size(), 8u);
+    EXPECT_EQ(Fields(6), (std::vector<std::string>{"ROCK", "281", "206", "8", "8", "1"}));
+    EXPECT_EQ(Fields(7), (std::vector<std::string>{"GHOSTLY", "331", "206", "8.0", "8", "1"}));
+    EXPECT_NE(EditorStatus().find("keys act on: the selected 2 objects"), std::string::npos) << EditorStatus();
+    Tap(KeyZ, true);
+    Tap(KeyZ, true);
+    EXPECT_EQ(g_Session.text.records.size(), 4u);
+
+    Click(180, 140);
+    EXPECT_NE(EditorStatus().find("keys act on: new objects"), std::string::npos) << EditorStatus();
+    SetFieldText(g_Session.text, 3, FieldWidth, "8");
+    EXPECT_EQ(LevelTextBytes(g_Session.text), original);
+}
+
+// P hides the palette and the world takes the whole screen; its edge dragged makes it
+// wider; Ctrl+F and the start of a name cut its list to those types (the letters are then
+// no commands), Enter keeps the cut, and Escape shows every type again.
+TEST_F(EditorScreen, ThePaletteHidesWidensAndFilters) {
+    Start();
+    Tap(KeyP);
+    EXPECT_EQ(PaletteLeft(), 1024);
+    EXPECT_EQ(TextCall(PassAt(900, 300), "5 TYPES"), nullptr);
+    Click(900, 300);  // on the world now: nothing there
+    Tap(KeyP);
+    EXPECT_NE(TextCall(PassAt(900, 300), "5 TYPES"), nullptr);
+
+    Press(820, 300);
+    PassAt(620, 300);
+    Release();
+    EXPECT_EQ(PaletteLeft(), 620);
+    Press(621, 300);
+    PassAt(0, 300);  // no wider than half the screen
+    Release();
+    EXPECT_EQ(PaletteLeft(), 512);
+
+    Tap(KeyF, true);
+    Tap(KeyQ + 3);  // R
+    Tap(KeyG);
+    EXPECT_NE(TextCall(PassAt(0, 0), "RG...: 0 OF 5"), nullptr);
+    Tap(KeyBackspace);
+    const std::vector<PfCall> cut = PassAt(0, 0);
+    EXPECT_NE(TextCall(cut, "R...: 1 OF 5"), nullptr);
+    EXPECT_NE(TextCall(cut, "ROCK"), nullptr);
+    EXPECT_EQ(TextCall(cut, "BEACON"), nullptr);
+    EXPECT_NE(EditorStatus().find("grid: off"), std::string::npos) << EditorStatus();
+    Tap(KeyReturn);
+    Tap(KeyG);
+    EXPECT_NE(EditorStatus().find("grid: on"), std::string::npos) << EditorStatus();
+    EXPECT_NE(TextCall(PassAt(0, 0), "R...: 1 OF 5"), nullptr);
+    Tap(KeyF, true);
+    Tap(KeyEscape);
+    EXPECT_NE(TextCall(PassAt(0, 0), "5 TYPES"), nullptr);
+}
+
 }  // namespace
