@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "edit_fields.h"
 #include "edit_palette.h"
 #include "edit_session.h"
 #include "frame.h"
@@ -237,6 +238,12 @@ void EditWithMouse() {
         return;
     }
     if (!leftPressed) return;
+    // A click elsewhere writes what was typed into a field, as Enter does.
+    if (Typing()) TypeIntoField("", TypedKey::Enter);
+    if (const int32_t row = FieldRowAt(x, y); row >= 0) {
+        StartTyping(row);
+        return;
+    }
     if (OnPaletteEdge(x, y)) {
         g_Session.drag = Drag::Palette;
         g_Session.pressX = x;
@@ -266,19 +273,42 @@ void EditWithMouse() {
 
 namespace {
 
+// The characters whose keys went down in this pass: letters (capitals with Shift), digits,
+// '-' ('_' with Shift), '.', ',' and the space.
+std::string TypedCharacters() {
+    static constexpr const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static constexpr int32_t firsts[] = {KeyQ, KeyA, KeyZ};
+    const bool shift = ShiftHeld();
+    std::string typed;
+    for (size_t row = 0; row < 3; ++row)
+        for (int32_t i = 0; rows[row][i] != '\0'; ++i)
+            if (WentDown(firsts[row] + i)) typed += static_cast<char>(rows[row][i] - (shift ? 'a' - 'A' : 0));
+    for (int32_t digit = 1; digit <= 10; ++digit)
+        if (WentDown(Key1 + digit - 1)) typed += static_cast<char>('0' + digit % 10);
+    if (WentDown(KeyMinus)) typed += shift ? '_' : '-';
+    if (WentDown(KeyPeriod)) typed += '.';
+    if (WentDown(KeyComma)) typed += ',';
+    if (WentDown(KeySpace)) typed += ' ';
+    return typed;
+}
+
+TypedKey KeyTyped() {
+    if (WentDown(KeyBackspace)) return TypedKey::Backspace;
+    if (WentDown(KeyReturn)) return TypedKey::Enter;
+    if (WentDown(KeyEscape)) return TypedKey::Escape;
+    if (WentDown(KeyUp)) return TypedKey::Up;
+    if (WentDown(KeyDown)) return TypedKey::Down;
+    return TypedKey::None;
+}
+
 // After Ctrl+F, what is typed cuts the palette's list to the types whose names start so;
 // Enter keeps the list so cut, Escape shows every type again. Either ends the typing.
 void TypeIntoPalette() {
-    static constexpr const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static constexpr int32_t firsts[] = {KeyQ, KeyA, KeyZ};
     std::string filter = PaletteFilter();
     const size_t before = filter.size();
-    for (size_t row = 0; row < 3; ++row)
-        for (int32_t i = 0; rows[row][i] != '\0'; ++i)
-            if (WentDown(firsts[row] + i)) filter += rows[row][i];
-    for (int32_t digit = 1; digit <= 10; ++digit)
-        if (WentDown(Key1 + digit - 1)) filter += static_cast<char>('0' + digit % 10);
-    if (WentDown(KeyMinus)) filter += ShiftHeld() ? '_' : '-';
+    // Names are matched without case; the list's heading shows capitals, as names mostly are.
+    for (const char c : TypedCharacters())
+        if (c != '.' && c != ',' && c != ' ') filter += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     bool typed = filter.size() != before;
     if (WentDown(KeyBackspace) && !filter.empty()) {
         filter.pop_back();
@@ -314,9 +344,14 @@ void EditWithKeys() {
         }
         return;
     }
-    // While a filter is typed, the letters and digits are the filter's, not commands.
+    // While a filter or a field is typed, the letters and digits are theirs, not commands.
     if (g_Session.typingFilter) {
         TypeIntoPalette();
+        return;
+    }
+    if (Typing()) {
+        const std::string typed = TypedCharacters();
+        TypeIntoField(typed, KeyTyped());
         return;
     }
     if (WentDown(KeyTab)) {

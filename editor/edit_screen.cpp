@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "edit_fields.h"
 #include "edit_palette.h"
 #include "edit_session.h"
 #include "numbers.h"
@@ -147,6 +148,7 @@ void DrawEditorScreen() {
             y += lineHeight;
         }
     }
+    DrawFieldPanel();
     const std::string status = StatusLine();
     std::string selected = "Tab plays, Ctrl+S saves, tessara --help lists the keys";
     if (SelectedOne() >= 0) {

@@ -34,6 +34,8 @@ const char* const kKeys =
     "  Shift + click                        add an object to the selection / take it out\n"
     "  drag from where no object is         select the objects wholly inside the band\n"
     "  drag a handle of the selected        resize it; with Shift, its shape kept\n"
+    "  click a field in the panel           type it in (one object selected); Enter writes it,\n"
+    "                                       Escape leaves it, Up / Down go to the next\n"
     "  Delete                               remove the selected objects\n"
     "  0 ... 8                              layer of the selected objects; with none selected\n"
     "                                       (choosing a type lets them go), of new objects\n"

@@ -959,4 +959,83 @@ TEST_F(EditorScreen, ThePaletteHidesWidensAndFilters) {
     EXPECT_NE(TextCall(PassAt(0, 0), "5 TYPES"), nullptr);
 }
 
+// The field panel of the one selected object: a click on a row types into it (the first
+// character replacing the text), Enter writes what the engine reads as typed, and anything
+// it would read otherwise is refused with the reason, the record untouched; Up and Down
+// write and go on; a type is written as the catalogue spells it.
+TEST_F(EditorScreen, FieldsAreTypedInAsTheEngineReadsThem) {
+    // The panel's rows are 16 high from 596 (above the status lines): type, x, y, width,
+    // height, layer, unused.
+    const auto row = [](int32_t r) { return 596 + 16 * r + 8; };
+    const auto type = [](const std::vector<int32_t>& keys) {
+        for (const int32_t key : keys) Tap(key);
+    };
+    struct Case {
+        int32_t row;
+        std::vector<int32_t> keys;  // then Enter
+        const char* said;
+        std::vector<std::string> after;  // the rock's fields
+    };
+    const int32_t one = Key1, two = Key1 + 1, five = Key1 + 4, nine = Key1 + 8;
+    // The keys of a word's letters, as a keyboard's rows hold them.
+    const auto letters = [](const std::string& word) {
+        const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+        const int32_t firsts[] = {KeyQ, KeyA, KeyZ};
+        std::vector<int32_t> keys;
+        for (const char c : word)
+            for (size_t r = 0; r < 3; ++r)
+                if (rows[r].find(c) != std::string::npos)
+                    keys.push_back(firsts[r] + static_cast<int32_t>(rows[r].find(c)));
+        return keys;
+    };
+    const std::vector<Case> cases = {
+        {1,
+         {one, KeyComma, five},
+         "x: '1,5' is not a number; the engine reads 1",
+         {"ROCK", "100", "80", "8", "8", "1"}},
+        {3, {one, two, KeyPeriod, five}, "width of ROCK to 12.5", {"ROCK", "100", "80", "12.5", "8", "1"}},
+        {3, {KeyBackspace, two}, "width of ROCK to 2", {"ROCK", "100", "80", "2", "8", "1"}},
+        {5,
+         {nine},
+         "layer: the engine makes the objects of layers 0 to 8 only; one on layer 9 is never made",
+         {"ROCK", "100", "80", "8", "8", "1"}},
+        {5,
+         {two, KeyPeriod, five},
+         "layer: '2.5' is not a whole number; the engine reads 2",
+         {"ROCK", "100", "80", "8", "8", "1"}},
+        {0, letters("ghoste"), "type: no type is named 'ghoste'", {"ROCK", "100", "80", "8", "8", "1"}},
+        {0, letters("ghostly"), "type of ROCK to GHOSTLY", {"GHOSTLY", "100", "80", "8", "8", "1"}},
+    };
+    Start();
+    const std::string original = LevelTextBytes(g_Session.text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        Click(205, 165);
+        Click(20, row(c.row));
+        type(c.keys);
+        Tap(KeyReturn);
+        EXPECT_EQ(EditorMessage(), c.said);
+        EXPECT_EQ(Fields(2), c.after);
+        // A refused text stays to be mended; Escape leaves the field as it was.
+        Tap(KeyEscape);
+        Tap(KeyZ, true);
+        EXPECT_EQ(LevelTextBytes(g_Session.text), original);
+    }
+    // Down writes the field and goes on to the next; the row typed shows the text so far.
+    Click(205, 165);
+    Click(20, row(1));
+    type({one, two});
+    Tap(KeyDown);
+    type({nine});
+    EXPECT_NE(TextCall(PassAt(0, 0), "y       9_"), nullptr);
+    Tap(KeyReturn);
+    EXPECT_EQ(Fields(2), (std::vector<std::string>{"ROCK", "12", "9", "8", "8", "1"}));
+    // While a field is typed, the letters are no commands.
+    Click(20, row(6));
+    type(letters("g"));
+    Tap(KeyReturn);
+    EXPECT_EQ(FieldText(g_Session.text.records[2], FieldUnused), "g");
+    EXPECT_NE(EditorStatus().find("grid: off"), std::string::npos) << EditorStatus();
+}
+
 }  // namespace
