@@ -53,12 +53,7 @@ std::string FromWindowsReport(const std::string& report) {
 
 // TESSARA_CHECK_COMMAND runs another build of the checker on the same table (the Windows
 // one under Wine).
-CheckResult RunCheck(const std::string& folder, const std::string& options = "",
-                     const std::string& errors = "2>/dev/null") {
-    const char* dir = std::getenv("TESSARA_TEST_BINARY_DIR");
-    const char* other = std::getenv("TESSARA_CHECK_COMMAND");
-    const std::string program = other ? std::string(other) : std::string(dir ? dir : ".") + "/tools/tessara-check";
-    const std::string command = program + " " + options + " '" + folder + "' " + errors;
+CheckResult RunCommand(const std::string& command) {
     CheckResult r;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return r;
@@ -66,8 +61,31 @@ CheckResult RunCheck(const std::string& folder, const std::string& options = "",
     size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
     const int status = pclose(pipe);
-    if (other) r.out = FromWindowsReport(r.out);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+CheckResult RunCheck(const std::string& folder, const std::string& options = "",
+                     const std::string& errors = "2>/dev/null") {
+    const char* dir = std::getenv("TESSARA_TEST_BINARY_DIR");
+    const char* other = std::getenv("TESSARA_CHECK_COMMAND");
+    if (other == nullptr) {
+        const std::string program = std::string(dir ? dir : ".") + "/tools/tessara-check";
+        return RunCommand(program + " " + options + " '" + folder + "' " + errors);
+    }
+    // Under Wine. The checker never ends with status 1 and nothing said (1 means it
+    // reported an error); that is Wine failing to start it, seen once in a hundred runs
+    // on a loaded machine. Such a run is tried once more, and what Wine said is shown.
+    const TempDir said;
+    const std::string wineSaid = said.path() + "wine-errors.txt";
+    const std::string command = std::string(other) + " " + options + " '" + folder + "' ";
+    CheckResult r = RunCommand(command + (errors == "2>/dev/null" ? "2>'" + wineSaid + "'" : errors));
+    if (r.exitCode == 1 && r.out.empty()) {
+        std::printf("Wine ran nothing (status 1, no report); once more. Wine said:\n%s\n",
+                    ReadWholeFile(wineSaid).c_str());
+        r = RunCommand(command + errors);
+    }
+    r.out = FromWindowsReport(r.out);
     return r;
 }
 

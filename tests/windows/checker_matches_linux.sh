@@ -10,8 +10,12 @@ tests=$(realpath "$2")
 work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 unpack_zip "$zip" "$work"
-# One Wine server for the whole table, so each run of the checker starts in a moment.
-wineserver -p 60
+# One Wine server for the whole table, so each run of the checker starts in a moment. The
+# test before may have just told its server to end; a wine started while that one is on its
+# way out can fail, so it is ended and waited for first.
+wineserver -k 2>/dev/null
+wineserver -w
+wineserver -p
 TESSARA_CHECK_COMMAND="SDL_AUDIODRIVER=dummy wine \"$app/tessara-check.exe\"" \
   "$tests" --gtest_filter='Checker.TheCleanWorldsGiveNothing:Checker.EachFaultIsShownAtItsLine:Checker.WhatRunsAsMeantGivesNothing' \
   --gtest_brief=1
