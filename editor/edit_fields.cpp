@@ -64,14 +64,14 @@ bool Apply() {
         return false;
     }
     if (written == FieldText(g_Session.text.records[record], field)) return true;
-    const LevelText before = g_Session.text;
+    std::vector<KeptRecord> before = {{record, g_Session.text.records[record]}};
     const std::string type = TypeOf(record);  // before a new type is written
     if (const std::string why = SetFieldText(g_Session.text, record, field, written); !why.empty()) {
         Say(why, true);
         return false;
     }
     const std::string what = std::string(kNames[g_Panel.row]) + " of " + type + " to " + written;
-    Changed(before, what);
+    ChangedRecords(std::move(before), what, field == FieldX || field == FieldY);
     Say(what);
     return true;
 }

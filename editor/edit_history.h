@@ -8,8 +8,19 @@
 
 #include "level_edits.h"
 
+// A record by its index, as it was on the other side of a change.
+struct KeptRecord {
+    size_t index;
+    LevelRecord record;
+};
+
 struct EditStep {
-    std::string bytes;        // the level on the other side of the change
+    // The level on the other side of the change: whole, as its bytes, or, for a change that
+    // only rewrote lines of some records (a move of one object on a level of a hundred
+    // thousand), just those records.
+    bool whole = true;
+    std::string bytes;
+    std::vector<KeptRecord> records;
     std::string description;  // "move ROCK to 393, 149"
 };
 
@@ -21,6 +32,9 @@ struct EditHistory {
 // The level as it was before a change and what the change did; a new change drops what
 // could be redone.
 void RememberBefore(EditHistory& history, const LevelText& before, const std::string& description);
+// The same for a change that rewrote only these records' lines (none added or taken away):
+// the records as they were before it.
+void RememberRecordsBefore(EditHistory& history, std::vector<KeptRecord> before, const std::string& description);
 // Puts the level back as it was before the last change and gives that change's
 // description; false when there is none.
 bool UndoChange(EditHistory& history, LevelText& level, std::string& description);

@@ -43,6 +43,18 @@ bool Far(int32_t x, int32_t y) {
     return std::abs(x - g_Session.pressX) >= kDragStart || std::abs(y - g_Session.pressY) >= kDragStart;
 }
 
+// Whether a drag changed the records it drags.
+bool DraggedChanged() {
+    for (const KeptRecord& kept : g_Session.dragged) {
+        const LevelRecord& now = g_Session.text.records[kept.index];
+        if (now.lines.size() != kept.record.lines.size()) return true;
+        for (size_t k = 0; k < now.lines.size(); ++k)
+            if (now.lines[k].text != kept.record.lines[k].text || now.lines[k].end != kept.record.lines[k].end)
+                return true;
+    }
+    return false;
+}
+
 // Where the record pressed on was when the move started.
 DesignPoint PressedStart() {
     const auto at = std::lower_bound(g_Session.selection.begin(), g_Session.selection.end(), g_Session.pressed);
@@ -72,12 +84,12 @@ void DragMove(int32_t x, int32_t y, bool letGo) {
     g_Session.drag = Drag::None;
     // A click without a drag on one of several selected selects that one.
     if (!g_Session.moved) Select({g_Session.pressed});
-    if (LevelTextBytes(g_Session.text) == LevelTextBytes(g_Session.beforeDrag)) return;
+    if (!DraggedChanged()) return;
     const std::string where = SelectedOne() >= 0
                                   ? TypeOf(pressed) + " to " + PositionOf(pressed)
                                   : SelectionName() + " by " + LevelNumberText(FieldNumber(pressed, FieldX) - start.x) +
                                         ", " + LevelNumberText(FieldNumber(pressed, FieldY) - start.y);
-    Changed(g_Session.beforeDrag, "move " + where);
+    ChangedRecords(std::move(g_Session.dragged), "move " + where, true);
     Say("moved " + where);
 }
 
@@ -104,10 +116,10 @@ void DragResize(int32_t x, int32_t y, bool letGo) {
     }
     if (!letGo) return;
     g_Session.drag = Drag::None;
-    if (SelectedOne() < 0 || LevelTextBytes(g_Session.text) == LevelTextBytes(g_Session.beforeDrag)) return;
+    if (SelectedOne() < 0 || !DraggedChanged()) return;
     const LevelRecord& r = g_Session.text.records[record];
     const std::string what = TypeOf(record) + " to " + FieldText(r, FieldWidth) + " x " + FieldText(r, FieldHeight);
-    Changed(g_Session.beforeDrag, "resize " + what);
+    ChangedRecords(std::move(g_Session.dragged), "resize " + what, false);
     Say("resized " + what);
 }
 
@@ -155,7 +167,6 @@ void PressOnWorld(int32_t x, int32_t y) {
     g_Session.pressX = x;
     g_Session.pressY = y;
     g_Session.moved = false;
-    g_Session.beforeDrag = g_Session.text;
     if (const Handle handle = HandleAt(x, y); handle != HandleNone) {
         const size_t record = static_cast<size_t>(SelectedOne());
         if (const std::string why = RecordEditRefusal(g_Session.text, record); !why.empty()) {
@@ -163,6 +174,7 @@ void PressOnWorld(int32_t x, int32_t y) {
             return;
         }
         g_Session.drag = Drag::Resize;
+        g_Session.dragged = SelectedRecords();
         g_Session.handle = handle;
         g_Session.startRect[0] = FieldNumber(record, FieldX);
         g_Session.startRect[1] = FieldNumber(record, FieldY);
@@ -188,6 +200,7 @@ void PressOnWorld(int32_t x, int32_t y) {
         return;
     }
     g_Session.drag = Drag::Move;
+    g_Session.dragged = SelectedRecords();
     g_Session.pressed = record;
     g_Session.startPositions.clear();
     for (const int32_t r : g_Session.selection)

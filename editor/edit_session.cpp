@@ -55,11 +55,48 @@ std::string ProblemLine(const ContentProblem& p) {
 }
 
 // Shows the level as the text now holds it; every change of the text ends here.
-void Show(bool duringDrag) {
+namespace {
+
+bool SameLine(const LevelLine& a, const LevelLine& b) { return a.text == b.text && a.end == b.end; }
+
+bool SameRecord(const LevelRecord& a, const LevelRecord& b) {
+    return std::equal(a.lines.begin(), a.lines.end(), b.lines.begin(), b.lines.end(), SameLine);
+}
+
+bool DiffersFromSaved(size_t index, const LevelRecord& record) {
+    return index >= g_Session.saved.records.size() || !SameRecord(record, g_Session.saved.records[index]);
+}
+
+// Counts afresh what a change of a few records then keeps up to date.
+void CountDiffering() {
+    const LevelText& t = g_Session.text;
+    const LevelText& s = g_Session.saved;
+    g_Session.savedShape = t.records.size() == s.records.size() && t.ended == s.ended &&
+                           SameLine(t.endLine, s.endLine) && t.rest == s.rest &&
+                           std::equal(t.header.begin(), t.header.end(), s.header.begin(), s.header.end(), SameLine);
+    g_Session.differing = 0;
+    for (size_t i = 0; g_Session.savedShape && i < t.records.size(); ++i)
+        g_Session.differing += DiffersFromSaved(i, t.records[i]) ? 1 : 0;
+}
+
+}  // namespace
+
+void TakeAsSaved() {
+    g_Session.savedBytes = LevelTextBytes(g_Session.text);
+    g_Session.saved = g_Session.text;
+    g_Session.dirty = false;
+    CountDiffering();
+}
+
+void Show(bool duringDrag, const std::vector<int32_t>& moved) {
     // A change made while a drag is on (a key, an undo) ends the drag: its record may be
     // gone or another.
     if (!duringDrag) g_Session.drag = Drag::None;
+    // A level of a hundred thousand objects takes half a second to read; a move is shown
+    // in the next frame.
+    if (!moved.empty() && ShowMoved(g_Session.text, moved)) return;
     g_Session.dirty = LevelTextBytes(g_Session.text) != g_Session.savedBytes;
+    CountDiffering();
     Guarded([] {
         ShowLevel(g_Session.text, g_Session.levelPath);
         return std::string();
@@ -76,9 +113,29 @@ void Show(bool duringDrag) {
 
 // Every change goes through here: what was before is kept for undo, with what the change
 // did, in the words undo and redo say it with.
-void Changed(const LevelText& before, const std::string& description) {
+void Changed(const LevelText& before, const std::string& description, const std::vector<int32_t>& moved) {
     RememberBefore(g_Session.history, before, description);
-    Show();
+    Show(false, moved);
+}
+
+void ChangedRecords(std::vector<KeptRecord> before, const std::string& description, bool moved) {
+    std::vector<int32_t> records;
+    for (const KeptRecord& kept : before) {
+        records.push_back(static_cast<int32_t>(kept.index));
+        if (!g_Session.savedShape) continue;
+        g_Session.differing += (DiffersFromSaved(kept.index, g_Session.text.records[kept.index]) ? 1 : 0) -
+                               (DiffersFromSaved(kept.index, kept.record) ? 1 : 0);
+    }
+    g_Session.dirty = !g_Session.savedShape || g_Session.differing > 0;
+    RememberRecordsBefore(g_Session.history, std::move(before), description);
+    Show(false, moved ? records : std::vector<int32_t>{});
+}
+
+std::vector<KeptRecord> SelectedRecords() {
+    std::vector<KeptRecord> kept;
+    for (const int32_t record : g_Session.selection)
+        kept.push_back({static_cast<size_t>(record), g_Session.text.records[static_cast<size_t>(record)]});
+    return kept;
 }
 
 float FieldNumber(size_t record, RecordField field) {
@@ -190,11 +247,11 @@ void SetLayer(int32_t layer) {
         Say(why, true);
         return;
     }
-    const LevelText before = g_Session.text;
+    std::vector<KeptRecord> before = SelectedRecords();
     for (const int32_t record : g_Session.selection)
         SetFieldText(g_Session.text, static_cast<size_t>(record), FieldLayer, text);
     const std::string name = SelectionName();
-    Changed(before, "layer of " + name + " to " + text);
+    ChangedRecords(std::move(before), "layer of " + name + " to " + text, false);
     Say(name + " on layer " + text);
 }
 
@@ -204,7 +261,7 @@ void NudgeSelected(float dx, float dy) {
         Say(why, true);
         return;
     }
-    const LevelText before = g_Session.text;
+    std::vector<KeptRecord> before = SelectedRecords();
     for (const int32_t record : g_Session.selection) {
         const size_t r = static_cast<size_t>(record);
         SetFieldText(g_Session.text, r, FieldX, LevelNumberText(FieldNumber(r, FieldX) + dx));
@@ -214,7 +271,7 @@ void NudgeSelected(float dx, float dy) {
     const std::string what =
         one >= 0 ? "move " + TypeOf(static_cast<size_t>(one)) + " to " + PositionOf(static_cast<size_t>(one))
                  : "move " + SelectionName() + " by " + LevelNumberText(dx) + ", " + LevelNumberText(dy);
-    Changed(before, what);
+    ChangedRecords(std::move(before), what, true);
     Say(what);
 }
 
@@ -337,8 +394,7 @@ void Save() {
         Say("could not save: " + why, true);
         return;
     }
-    g_Session.savedBytes = LevelTextBytes(g_Session.text);
-    g_Session.dirty = false;
+    TakeAsSaved();
     // The backup is named as the author knows the level, not by its path on disk.
     Say("saved " + g_Session.levelPath +
         (g_Session.onDisk ? "; the old file is kept as " + g_Session.levelPath + ".bak" : ""));

@@ -39,8 +39,14 @@ struct Session {
     std::string levelPath;   // as the engine names it
     LevelText text;          // the level as edited
     std::string savedBytes;  // the file as last read or saved
+    LevelText saved;         // the same, as text
     bool onDisk = false;     // the level's file exists
     bool dirty = false;      // the text differs from savedBytes
+    // Kept so that a change of a few records tells whether the text is still the file
+    // without comparing it whole: whether the text has the saved one's header, end and
+    // number of records, and then how many of its records differ from the saved ones.
+    bool savedShape = true;
+    int64_t differing = 0;
     EditHistory history;
     std::vector<int32_t> selection;  // records, ascending
     int32_t chosenType = -1;
@@ -56,7 +62,7 @@ struct Session {
     float startRect[4] = {};  // x, y, width and height of the record resized, when it started
     bool bandAdds = false;    // Shift was held: the band adds to the selection
     int32_t paletteStartWidth = 0;
-    LevelText beforeDrag;
+    std::vector<KeptRecord> dragged;  // the records a move or resize drags, as they were
     std::vector<CopiedRecord> copied;
     bool moved = false;
     bool leftHeld = false, rightHeld = false;
@@ -84,11 +90,19 @@ std::string HaltMessage();
 bool Dirty();
 std::string ProblemLine(const ContentProblem& p);
 // Shows the level as the text now holds it; every change of the text ends here. A change
-// made by a drag keeps the drag on.
-void Show(bool duringDrag = false);
+// made by a drag keeps the drag on. Records that were only moved (their x and y) are
+// shown moved without the level being read again, where that shows the same.
+void Show(bool duringDrag = false, const std::vector<int32_t>& moved = {});
 // Every change goes through here: what was before is kept for undo, with what the change
 // did, in the words undo and redo say it with.
-void Changed(const LevelText& before, const std::string& description);
+void Changed(const LevelText& before, const std::string& description, const std::vector<int32_t>& moved = {});
+// The same for a change that rewrote only lines of these records, kept as they were before;
+// `moved`: their x and y alone changed.
+void ChangedRecords(std::vector<KeptRecord> before, const std::string& description, bool moved);
+// The selected records as they are now, to keep before a change of them.
+std::vector<KeptRecord> SelectedRecords();
+// The text now is the file's: after it was read or saved.
+void TakeAsSaved();
 float FieldNumber(size_t record, RecordField field);
 std::string TypeOf(size_t record);
 // Where a record is, as its file says it.

@@ -27,6 +27,7 @@ struct LevelView {
     float shiftX = 0.0f, shiftY = 0.0f;    // the scroll offsets the load left
     std::vector<int32_t> objectOfRecord;   // -1: the record made no object
     std::vector<int32_t> recordOfObject;
+    bool shown = false;  // the tables hold the last reading of the edited level, whole
 };
 LevelView g_View;
 
@@ -91,6 +92,7 @@ float GridStep() { return g_View.gridWidth; }
 // editor listening.
 static void LoadEdited(const LevelText& level, const std::string& levelPath,
                        void (*load)(const std::string& name, const std::string& bytes)) {
+    g_View.shown = false;
     PrepareForEngine(level, levelPath);
     {
         const Listening listening;
@@ -105,11 +107,31 @@ void ShowLevel(const LevelText& level, const std::string& levelPath) {
     SetViewOffset(g_View.shiftX + g_View.scrollX, g_View.shiftY + g_View.scrollY);
     // The new sprites have their full size; the overview wants them small.
     if (Overview()) EnterOverview();
+    g_View.shown = true;
+}
+
+bool ShowMoved(const LevelText& level, const std::vector<int32_t>& records) {
+    if (!g_View.shown || Overview() || !LevelProblems().empty() || level.records.size() != g_View.objectOfRecord.size())
+        return false;
+    for (const int32_t record : records) {
+        const size_t r = static_cast<size_t>(record);
+        if (r >= g_View.objectOfRecord.size() || !LiveObjectIndex(g_View.objectOfRecord[r])) return false;
+        // The map start's place shifts every object.
+        if (World.Objects[static_cast<size_t>(g_View.objectOfRecord[r])].worldFTileIDString == "MAPSTART") return false;
+    }
+    for (const int32_t record : records) {
+        const LevelRecord& r = level.records[static_cast<size_t>(record)];
+        MoveShownObject(static_cast<size_t>(record), ReadDecimal(FieldText(r, FieldX)),
+                        ReadDecimal(FieldText(r, FieldY)));
+    }
+    return true;
 }
 
 void PlayLevel(const LevelText& level, const std::string& levelPath) {
     FAULT_MARK();
     LoadEdited(level, levelPath, LoadLevelFromBytes);
+    // The play changes the tables as it runs.
+    g_View.shown = false;
 }
 
 const std::vector<ContentProblem>& LevelProblems() { return ProblemsIn(ProblemList::Level); }

@@ -57,7 +57,7 @@ void EditorStart(bool levelGiven, int32_t level) {
     StartPalette();
     if (ReadLevelText(g_Session.levelPath, g_Session.text)) {
         g_Session.onDisk = true;
-        g_Session.savedBytes = LevelTextBytes(g_Session.text);
+        TakeAsSaved();
         Say("editing " + g_Session.levelPath);
     } else {
         g_Session.text = EmptyLevelText();

@@ -195,9 +195,18 @@ std::string SetFieldText(LevelText& level, size_t record, RecordField field, con
     if (k >= RecordLines) return "not changed: there is no such field";
     std::string why = RecordEditRefusal(level, record);
     if (!why.empty()) return why;
+    const size_t lines = level.records[record].lines.size();
     MendRecord(level, record);
-    level.records[record].lines[k].text = OneLine(text);
-    KeepLinesApart(level);
+    LevelRecord& r = level.records[record];
+    r.lines[k].text = OneLine(text);
+    if (r.lines.size() != lines || k == 0) {
+        KeepLinesApart(level);
+    } else if (k > 0 && r.lines[k - 1].end == "\r" && r.lines[k].text.empty() && !r.lines[k].end.empty() &&
+               r.lines[k].end[0] == '\n') {
+        // Only this line's text changed, so only it and the line before can have come
+        // together: on a level of a hundred thousand objects the rest is not walked.
+        r.lines[k - 1].end = "\r\n";
+    }
     return "";
 }
 

@@ -1,5 +1,5 @@
 // The editor's hold on a level file: any bytes read into it come back the same, and the
-// edits it makes (a field changed, a record added, one removed) give a file that reads
+// edits it makes (a field changed or emptied, a record added, one removed) give a file that reads
 // back as the editor meant it, whatever the file held before. An edit either is refused
 // and changes nothing, or leaves every other record reading as it did and the end line
 // where it was: no edit writes over a line that starts the end or another record.
@@ -88,6 +88,26 @@ void LayerChange(const std::string& bytes, size_t record) {
     Require(EndLines(edited) == EndLines(bytes));
 }
 
+// Empties a record's unused line (the field panel's edit that brings a lone CR before it
+// next to an empty line): refused and nothing changed, or every record reads as it did,
+// and the text read again is the text edited.
+void UnusedEmptied(const std::string& bytes, size_t record) {
+    LevelText level = ParseLevelText(bytes);
+    if (record >= level.records.size()) return;
+    const Readings was = ReadingsAround(level, record);
+    if (!SetFieldText(level, record, FieldUnused, "").empty()) {
+        Require(LevelTextBytes(level) == bytes);
+        return;
+    }
+    const std::string edited = LevelTextBytes(level);
+    const LevelText again = ParseLevelText(edited);
+    Require(LevelTextBytes(again) == edited && record < again.records.size());
+    Require(FieldText(again.records[record], FieldUnused).empty());
+    const Readings is = ReadingsAround(again, record);
+    Require(is.before == was.before && is.at == was.at && is.after == was.after);
+    Require(EndLines(edited) == EndLines(bytes));
+}
+
 // Removes a record: refused and nothing changed, or the others read as they did.
 void Removal(const std::string& bytes, size_t record) {
     LevelText level = ParseLevelText(bytes);
@@ -119,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t count = level.records.size();
     for (const size_t record : {size_t{0}, count / 2, count - 1}) {
         LayerChange(bytes, record);
+        UnusedEmptied(bytes, record);
         Removal(bytes, record);
     }
 

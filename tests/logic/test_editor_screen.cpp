@@ -1038,4 +1038,53 @@ TEST_F(EditorScreen, FieldsAreTypedInAsTheEngineReadsThem) {
     EXPECT_NE(EditorStatus().find("grid: off"), std::string::npos) << EditorStatus();
 }
 
+// A move is shown without the level being read again (a level of a hundred thousand objects
+// takes half a second to read): what is drawn and picked is then what a reading shows. The
+// status says unsaved until the objects are back where the file has them; undo and redo
+// step through such changes as through any.
+TEST_F(EditorScreen, AMoveIsShownAsAReadingShowsIt) {
+    Start();
+    const std::string original = LevelTextBytes(g_Session.text);
+    Click(205, 165);
+    Shift(true);
+    Click(305, 165);
+    Shift(false);
+    for (const int32_t key : {KeyRight, KeyRight, KeyDown}) Tap(key);
+    Press(205 + 2, 165 + 2);
+    PassAt(205 + 22, 165 + 12);
+    Release();
+    const std::vector<PfCall> moved = PassAt(0, 0);
+    const std::vector<Rect> rocks = SpritesOf(moved, TypeImage("ROCK")),
+                            ghosts = SpritesOf(moved, TypeImage("GHOSTLY"));
+    ScreenRect rock{}, ghost{};
+    ASSERT_TRUE(RecordRect(2, rock) && RecordRect(3, ghost));
+    EXPECT_EQ(rocks, std::vector<Rect>({{224, 172, 16, 16}}));
+    Show();  // read again
+    const std::vector<PfCall> read = PassAt(0, 0);
+    EXPECT_EQ(SpritesOf(read, TypeImage("ROCK")), rocks);
+    EXPECT_EQ(SpritesOf(read, TypeImage("GHOSTLY")), ghosts);
+    ScreenRect rockRead{}, ghostRead{};
+    ASSERT_TRUE(RecordRect(2, rockRead) && RecordRect(3, ghostRead));
+    EXPECT_EQ((std::vector<int32_t>{rock.x, rock.y, ghost.x, ghost.y}),
+              (std::vector<int32_t>{rockRead.x, rockRead.y, ghostRead.x, ghostRead.y}));
+    EXPECT_EQ(RecordAt(rock.x + 1, rock.y + 1), 2);
+
+    EXPECT_NE(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    const std::string after = LevelTextBytes(g_Session.text);
+    for (const int32_t key : {KeyLeft, KeyLeft, KeyUp}) Tap(key);
+    Press(225, 175);
+    PassAt(205, 165);
+    Release();
+    EXPECT_EQ(LevelTextBytes(g_Session.text), original);
+    EXPECT_EQ(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    for (int i = 0; i < 4; ++i) Tap(KeyZ, true);
+    EXPECT_EQ(LevelTextBytes(g_Session.text), after);
+    EXPECT_NE(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    for (int i = 0; i < 4; ++i) Tap(KeyZ, true);
+    EXPECT_EQ(LevelTextBytes(g_Session.text), original);
+    for (int i = 0; i < 4; ++i) Tap(KeyY, true);
+    EXPECT_EQ(LevelTextBytes(g_Session.text), after);
+    EXPECT_EQ(SpritesOf(PassAt(0, 0), TypeImage("ROCK")), rocks);
+}
+
 }  // namespace
