@@ -75,3 +75,11 @@ void PutObjectAt(int32_t object, float mapX, float mapY) {
     World.Objects[static_cast<size_t>(object)].MapX = mapX;
     World.Objects[static_cast<size_t>(object)].MapY = mapY;
 }
+
+void SizeObject(int32_t object, float width, float height) {
+    if (!ObjectInTable(object)) return;
+    WorldObject& o = World.Objects[static_cast<size_t>(object)];
+    o.Width = width;
+    o.Height = height;
+    PfSpriteZoom(o.CurrentSprite, RoundToInt32(o.Width), RoundToInt32(o.Height));
+}

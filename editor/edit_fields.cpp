@@ -71,7 +71,7 @@ bool Apply() {
         return false;
     }
     const std::string what = std::string(kNames[g_Panel.row]) + " of " + type + " to " + written;
-    ChangedRecords(std::move(before), what, field == FieldX || field == FieldY);
+    ChangedRecords(std::move(before), what, field >= FieldX && field <= FieldHeight);
     Say(what);
     return true;
 }

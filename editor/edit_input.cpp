@@ -110,7 +110,7 @@ void DragResize(int32_t x, int32_t y, bool letGo) {
             if (p.y != now[1]) SetFieldText(g_Session.text, record, FieldY, LevelNumberText(p.y));
             if (p.width != now[2]) SetFieldText(g_Session.text, record, FieldWidth, LevelNumberText(p.width));
             if (p.height != now[3]) SetFieldText(g_Session.text, record, FieldHeight, LevelNumberText(p.height));
-            Show(true);
+            Show(true, {static_cast<int32_t>(record)});
         }
         g_Session.moved = true;
     }
@@ -119,7 +119,7 @@ void DragResize(int32_t x, int32_t y, bool letGo) {
     if (SelectedOne() < 0 || !DraggedChanged()) return;
     const LevelRecord& r = g_Session.text.records[record];
     const std::string what = TypeOf(record) + " to " + FieldText(r, FieldWidth) + " x " + FieldText(r, FieldHeight);
-    ChangedRecords(std::move(g_Session.dragged), "resize " + what, false);
+    ChangedRecords(std::move(g_Session.dragged), "resize " + what, true);
     Say("resized " + what);
 }
 
@@ -372,6 +372,11 @@ void EditWithKeys() {
         return;
     }
     if (WentDown(KeyDelete)) DeleteSelected();
+    // Enter types into the field panel from its first field, as a click on it would.
+    if (WentDown(KeyReturn) && SelectedOne() >= 0) {
+        StartTyping(0);
+        return;
+    }
     if (WentDown(KeyF12)) RequestScreenshot();
     if (WentDown(KeyPageDown)) ScrollPalette(8);
     if (WentDown(KeyPageUp)) ScrollPalette(-8);

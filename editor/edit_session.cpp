@@ -75,8 +75,11 @@ void CountDiffering() {
                            SameLine(t.endLine, s.endLine) && t.rest == s.rest &&
                            std::equal(t.header.begin(), t.header.end(), s.header.begin(), s.header.end(), SameLine);
     g_Session.differing = 0;
-    for (size_t i = 0; g_Session.savedShape && i < t.records.size(); ++i)
-        g_Session.differing += DiffersFromSaved(i, t.records[i]) ? 1 : 0;
+    g_Session.differs.assign(g_Session.savedShape ? t.records.size() : 0, 0);
+    for (size_t i = 0; i < g_Session.differs.size(); ++i) {
+        g_Session.differs[i] = DiffersFromSaved(i, t.records[i]) ? 1 : 0;
+        g_Session.differing += g_Session.differs[i];
+    }
 }
 
 }  // namespace
@@ -88,13 +91,13 @@ void TakeAsSaved() {
     CountDiffering();
 }
 
-void Show(bool duringDrag, const std::vector<int32_t>& moved) {
+void Show(bool duringDrag, const std::vector<int32_t>& placed) {
     // A change made while a drag is on (a key, an undo) ends the drag: its record may be
     // gone or another.
     if (!duringDrag) g_Session.drag = Drag::None;
-    // A level of a hundred thousand objects takes half a second to read; a move is shown
-    // in the next frame.
-    if (!moved.empty() && ShowMoved(g_Session.text, moved)) return;
+    // A level of a hundred thousand objects takes half a second to read; a move or a new
+    // size is shown in the next frame.
+    if (!placed.empty() && ShowPlaced(g_Session.text, placed)) return;
     g_Session.dirty = LevelTextBytes(g_Session.text) != g_Session.savedBytes;
     CountDiffering();
     Guarded([] {
@@ -113,22 +116,25 @@ void Show(bool duringDrag, const std::vector<int32_t>& moved) {
 
 // Every change goes through here: what was before is kept for undo, with what the change
 // did, in the words undo and redo say it with.
-void Changed(const LevelText& before, const std::string& description, const std::vector<int32_t>& moved) {
+void Changed(const LevelText& before, const std::string& description) {
     RememberBefore(g_Session.history, before, description);
-    Show(false, moved);
+    Show();
 }
 
-void ChangedRecords(std::vector<KeptRecord> before, const std::string& description, bool moved) {
+void ChangedRecords(std::vector<KeptRecord> before, const std::string& description, bool placed) {
     std::vector<int32_t> records;
     for (const KeptRecord& kept : before) {
         records.push_back(static_cast<int32_t>(kept.index));
-        if (!g_Session.savedShape) continue;
-        g_Session.differing += (DiffersFromSaved(kept.index, g_Session.text.records[kept.index]) ? 1 : 0) -
-                               (DiffersFromSaved(kept.index, kept.record) ? 1 : 0);
+        // From the record as it is now, whatever changed it since it was last counted (a
+        // drag moves it before the change that ends the drag is made).
+        if (!g_Session.savedShape || kept.index >= g_Session.differs.size()) continue;
+        const uint8_t now = DiffersFromSaved(kept.index, g_Session.text.records[kept.index]) ? 1 : 0;
+        g_Session.differing += now - g_Session.differs[kept.index];
+        g_Session.differs[kept.index] = now;
     }
     g_Session.dirty = !g_Session.savedShape || g_Session.differing > 0;
     RememberRecordsBefore(g_Session.history, std::move(before), description);
-    Show(false, moved ? records : std::vector<int32_t>{});
+    Show(false, placed ? records : std::vector<int32_t>{});
 }
 
 std::vector<KeptRecord> SelectedRecords() {
@@ -351,12 +357,13 @@ void DuplicateSelected() {
 bool HandleRect(size_t record, Handle handle, ScreenRect& rect) {
     ScreenRect r;
     if (handle == HandleNone || !RecordRect(record, r)) return false;
-    // Around the outline, at the corners and the middles of the edges.
-    const int32_t xs[3] = {r.x - 1, r.x + r.width / 2, r.x + r.width};
-    const int32_t ys[3] = {r.y - 1, r.y + r.height / 2, r.y + r.height};
+    // Outside the outline, at the corners and the middles of the edges: a press on the
+    // object itself, however small, moves it.
+    const int32_t xs[3] = {r.x - 2 - kHandle, r.x + r.width / 2 - kHandle / 2, r.x + r.width + 2};
+    const int32_t ys[3] = {r.y - 2 - kHandle, r.y + r.height / 2 - kHandle / 2, r.y + r.height + 2};
     static constexpr int32_t column[8] = {0, 1, 2, 2, 2, 1, 0, 0};
     static constexpr int32_t row[8] = {0, 0, 0, 1, 2, 2, 2, 1};
-    rect = {xs[column[handle]] - kHandle / 2, ys[row[handle]] - kHandle / 2, kHandle, kHandle};
+    rect = {xs[column[handle]], ys[row[handle]], kHandle, kHandle};
     return true;
 }
 

@@ -46,6 +46,7 @@ struct Session {
     // without comparing it whole: whether the text has the saved one's header, end and
     // number of records, and then how many of its records differ from the saved ones.
     bool savedShape = true;
+    std::vector<uint8_t> differs;  // by record: 1 where it differs from the saved one
     int64_t differing = 0;
     EditHistory history;
     std::vector<int32_t> selection;  // records, ascending
@@ -90,15 +91,16 @@ std::string HaltMessage();
 bool Dirty();
 std::string ProblemLine(const ContentProblem& p);
 // Shows the level as the text now holds it; every change of the text ends here. A change
-// made by a drag keeps the drag on. Records that were only moved (their x and y) are
-// shown moved without the level being read again, where that shows the same.
-void Show(bool duringDrag = false, const std::vector<int32_t>& moved = {});
+// made by a drag keeps the drag on. Records that were only moved or resized (their x, y,
+// width and height) are shown so without the level being read again, where that shows
+// the same.
+void Show(bool duringDrag = false, const std::vector<int32_t>& placed = {});
 // Every change goes through here: what was before is kept for undo, with what the change
 // did, in the words undo and redo say it with.
-void Changed(const LevelText& before, const std::string& description, const std::vector<int32_t>& moved = {});
+void Changed(const LevelText& before, const std::string& description);
 // The same for a change that rewrote only lines of these records, kept as they were before;
-// `moved`: their x and y alone changed.
-void ChangedRecords(std::vector<KeptRecord> before, const std::string& description, bool moved);
+// `placed`: their x, y, width and height alone changed.
+void ChangedRecords(std::vector<KeptRecord> before, const std::string& description, bool placed);
 // The selected records as they are now, to keep before a change of them.
 std::vector<KeptRecord> SelectedRecords();
 // The text now is the file's: after it was read or saved.

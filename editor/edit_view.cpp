@@ -110,19 +110,38 @@ void ShowLevel(const LevelText& level, const std::string& levelPath) {
     g_View.shown = true;
 }
 
-bool ShowMoved(const LevelText& level, const std::vector<int32_t>& records) {
+namespace {
+
+// Where and how large a record's object is placed, as the loader places it.
+MapRect PlacedRecord(const LevelRecord& r) {
+    return PlaceOnMap(ReadDecimal(FieldText(r, FieldX)), ReadDecimal(FieldText(r, FieldY)),
+                      ReadDecimal(FieldText(r, FieldWidth)), ReadDecimal(FieldText(r, FieldHeight)));
+}
+
+}  // namespace
+
+bool ShowPlaced(const LevelText& level, const std::vector<int32_t>& records) {
     if (!g_View.shown || Overview() || !LevelProblems().empty() || level.records.size() != g_View.objectOfRecord.size())
         return false;
     for (const int32_t record : records) {
         const size_t r = static_cast<size_t>(record);
         if (r >= g_View.objectOfRecord.size() || !LiveObjectIndex(g_View.objectOfRecord[r])) return false;
+        const WorldObject& o = World.Objects[static_cast<size_t>(g_View.objectOfRecord[r])];
         // The map start's place shifts every object.
-        if (World.Objects[static_cast<size_t>(g_View.objectOfRecord[r])].worldFTileIDString == "MAPSTART") return false;
+        if (o.worldFTileIDString == "MAPSTART") return false;
+        // A full-screen object is drawn at the screen's size and an animated one's frames
+        // at the size they were loaded at: only a reading sizes them.
+        const MapRect placed = PlacedRecord(level.records[r]);
+        const bool animated = !o.animContainer.empty() && o.animContainer != "NOPE";
+        if ((placed.width != o.Width || placed.height != o.Height) && (animated || o.worldFStretch != 0)) return false;
     }
     for (const int32_t record : records) {
-        const LevelRecord& r = level.records[static_cast<size_t>(record)];
-        MoveShownObject(static_cast<size_t>(record), ReadDecimal(FieldText(r, FieldX)),
-                        ReadDecimal(FieldText(r, FieldY)));
+        const size_t r = static_cast<size_t>(record);
+        const int32_t index = g_View.objectOfRecord[r];
+        const MapRect placed = PlacedRecord(level.records[r]);
+        const WorldObject& o = World.Objects[static_cast<size_t>(index)];
+        if (placed.width != o.Width || placed.height != o.Height) SizeObject(index, placed.width, placed.height);
+        PutObjectAt(index, placed.x - g_View.shiftX, placed.y - g_View.shiftY);
     }
     return true;
 }

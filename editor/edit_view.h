@@ -27,11 +27,12 @@ float GridStep();
 // Builds the level in the engine's tables from the edited text's bytes, as the engine
 // builds it from the file, and shows it where the author scrolled to.
 void ShowLevel(const LevelText& level, const std::string& levelPath);
-// Shows records of the level last shown whose x and y lines alone changed, without
-// reading the level again: the objects are put where a reading would put them. False,
-// with nothing done, when only a reading can show the change (the map start moved, the
-// last reading met problems or was cut short, a record made no object, the overview).
-bool ShowMoved(const LevelText& level, const std::vector<int32_t>& records);
+// Shows records of the level last shown whose x, y, width and height lines alone changed,
+// without reading the level again: the objects are put and sized as a reading would put
+// and size them. False, with nothing done, when only a reading can show the change (the
+// map start moved, the last reading met problems or was cut short, a record made no
+// object, an animated or full-screen object changed size, the overview).
+bool ShowPlaced(const LevelText& level, const std::vector<int32_t>& records);
 // Plays the level: loaded as the engine loads a level (its sound, its loading screen) from
 // the edited text.
 void PlayLevel(const LevelText& level, const std::string& levelPath);

@@ -786,17 +786,17 @@ TEST_F(EditorScreen, AHandleResizesTheSelectedObject) {
         bool shift, grid;
         std::vector<std::string> after;  // x, y, width, height
     };
-    // The rock's outline is 200,160 16x16: the corners' handles are centred on 199 or 216
-    // across and 159 or 176 down, the edges' on 208 and 168.
+    // The rock's outline is 200,160 16x16: the handles lie outside it, the corners' centred
+    // on 194 or 221 across and 154 or 181 down, the edges' on 208 and 168.
     const std::vector<Case> cases = {
-        {"bottom right", 216, 176, 20, 12, false, false, {"100", "80", "18", "14"}},
-        {"top left", 199, 159, -10, -10, false, false, {"95", "75", "13", "13"}},
-        {"right edge: the height stays", 216, 168, 8, 30, false, false, {"100", "80", "12", "8"}},
-        {"bottom edge: the width stays", 208, 176, 30, 8, false, false, {"100", "80", "8", "12"}},
-        {"with Shift the shape is kept", 216, 176, 20, 4, true, false, {"100", "80", "18", "18"}},
-        {"Shift at the left edge", 199, 168, -16, 0, true, false, {"92", "80", "16", "16"}},
-        {"the edge moved lands on the grid", 216, 176, 20, 12, false, true, {"100", "80", "20", "10"}},
-        {"past the other edge: a pixel", 216, 176, -100, -100, false, false, {"100", "80", "1", "1"}},
+        {"bottom right", 221, 181, 20, 12, false, false, {"100", "80", "18", "14"}},
+        {"top left", 194, 154, -10, -10, false, false, {"95", "75", "13", "13"}},
+        {"right edge: the height stays", 221, 168, 8, 30, false, false, {"100", "80", "12", "8"}},
+        {"bottom edge: the width stays", 208, 181, 30, 8, false, false, {"100", "80", "8", "12"}},
+        {"with Shift the shape is kept", 221, 181, 20, 4, true, false, {"100", "80", "18", "18"}},
+        {"Shift at the left edge", 194, 168, -16, 0, true, false, {"92", "80", "16", "16"}},
+        {"the edge moved lands on the grid", 221, 181, 20, 12, false, true, {"100", "80", "20", "10"}},
+        {"past the other edge: a pixel", 221, 181, -100, -100, false, false, {"100", "80", "1", "1"}},
     };
     Start();
     const std::string original = LevelTextBytes(g_Session.text);
@@ -815,10 +815,15 @@ TEST_F(EditorScreen, AHandleResizesTheSelectedObject) {
         EXPECT_EQ(LevelTextBytes(g_Session.text), original);
     }
     // While the drag is on, the rock is drawn at the size it is given.
-    Press(216, 176);
-    EXPECT_EQ(RockAt(236, 196), std::vector<Rect>({{200, 160, 36, 36}}));
+    Press(221, 181);
+    EXPECT_EQ(RockAt(241, 201), std::vector<Rect>({{200, 160, 36, 36}}));
     Release();
     EXPECT_EQ(EditorMessage(), "resized ROCK to 18 x 18");
+    // A press on the object's corner moves it: the handles lie outside it.
+    Press(201, 161);
+    PassAt(211, 161);
+    Release();
+    EXPECT_EQ(EditorMessage(), "moved ROCK to 105, 80");
     // Several selected have no handles: a press there starts a band instead.
     Shift(true);
     Click(305, 165);
@@ -1085,6 +1090,27 @@ TEST_F(EditorScreen, AMoveIsShownAsAReadingShowsIt) {
     for (int i = 0; i < 4; ++i) Tap(KeyY, true);
     EXPECT_EQ(LevelTextBytes(g_Session.text), after);
     EXPECT_EQ(SpritesOf(PassAt(0, 0), TypeImage("ROCK")), rocks);
+
+    // Saved, then a drag ended by a layer key: both changes are unsaved.
+    Tap(KeyS, true);
+    EXPECT_EQ(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    Click(225, 175);
+    Press(225, 175);
+    PassAt(245, 175);
+    Tap(Key1 + 2);
+    Release();
+    EXPECT_NE(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    Tap(KeyZ, true);
+    EXPECT_NE(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    // (The drag's move stays: it ended without a change of its own.) A resize is shown
+    // without a reading too, as a reading shows it.
+    Press(265, 193);
+    PassAt(285, 203);
+    const std::vector<Rect> resized = SpritesOf(PassAt(285, 203), TypeImage("ROCK"));
+    Release();
+    EXPECT_EQ(resized, std::vector<Rect>({{244, 172, 36, 26}}));
+    Show();
+    EXPECT_EQ(SpritesOf(PassAt(0, 0), TypeImage("ROCK")), resized);
 }
 
 }  // namespace

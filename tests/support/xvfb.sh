@@ -15,7 +15,12 @@ e2e_start() {
 fail() {
   echo "FAIL: $*"
   [ -f "$work/err.txt" ] && cat "$work/err.txt"
-  [ -n "$pid" ] && kill $pid 2>/dev/null
+  # An editor with unsaved changes takes the first request to end as a warning.
+  if [ -n "$pid" ]; then
+    kill $pid 2>/dev/null
+    for _ in $(seq 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -9 $pid 2>/dev/null
+  fi
   exit 1
 }
 
