@@ -307,7 +307,15 @@ def main():
                      mobile=False)
         time.sleep(1.0)
         wide = browser.shot(work, "wide")
+        # The canvas's box is the picture's, so the engine maps a pointer over the picture
+        # to where it points (it maps through the box, not through a picture fitted in it).
+        box = browser.value("(() => { const r = canvas.getBoundingClientRect();"
+                            " return [r.left, r.top, r.width, r.height, canvas.width, canvas.height]; })()")
         browser.call("Emulation.clearDeviceMetricsOverride")
+        left, top, bw, bh, cw, ch = box
+        if abs(bw / bh - cw / ch) > 0.01 or abs(top) > 1 or abs(left - (WIDTH - bw) / 2) > 1:
+            fail(f"the canvas's box is {bw:.0f}x{bh:.0f} at {left:.0f},{top:.0f} in a {WIDTH}x{WIDTH // 2} window,"
+                 f" for a {cw}x{ch} picture")
         w, h, rows = wide
         bar = max(1, w // 20)  # the bars are near 90 pixels wide here
         # (Below the page's buttons, which sit at the top right.)
