@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "descriptor_text.h"
 #include "level_edits.h"
 #include "numbers.h"
 
@@ -128,10 +130,35 @@ void Removal(const std::string& bytes, size_t record) {
     Require(EndLines(edited) == EndLines(bytes));
 }
 
+// The same bytes as a type's descriptor: a key's value set (one the file has, and one it
+// has not) is what the engine then reads for it, and every other key reads as before.
+std::map<std::string, std::string> DescriptorReading(const std::string& bytes) {
+    const std::vector<LevelLine> lines = CutLevelLines(bytes);
+    std::map<std::string, std::string> values;
+    for (size_t i = 0; i < lines.size(); i += 2) values[lines[i].text] = i + 1 < lines.size() ? lines[i + 1].text : "";
+    return values;
+}
+
+void DescriptorValueSet(const std::string& bytes, const std::string& key) {
+    DescriptorText text = ParseDescriptorText(bytes);
+    Require(DescriptorTextBytes(text) == bytes);
+    SetDescriptorValue(text, key, "7.5");
+    const std::string edited = DescriptorTextBytes(text);
+    std::map<std::string, std::string> expected = DescriptorReading(bytes);
+    expected[key] = "7.5";
+    Require(DescriptorReading(edited) == expected);
+    std::string value;
+    Require(DescriptorValue(ParseDescriptorText(edited), key, value) && value == "7.5");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::vector<LevelLine> lines = CutLevelLines(bytes);
+    if (!lines.empty()) DescriptorValueSet(bytes, lines.front().text);
+    if (lines.size() > 2) DescriptorValueSet(bytes, lines[2].text);
+    DescriptorValueSet(bytes, "worldFTileVELO");
     LevelText level = ParseLevelText(bytes);
     Require(LevelTextBytes(level) == bytes);
 
