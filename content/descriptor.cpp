@@ -196,6 +196,12 @@ void ApplyDescriptorPair(ObjectDescriptor& d, const std::string& key, const std:
     }
 }
 
+void RereadDescriptor(int32_t t) {
+    if (t < 0 || static_cast<size_t>(t) >= World.Descriptors.size()) return;
+    World.Descriptors[static_cast<size_t>(t)] = ObjectDescriptor{};
+    ReadDescriptor(t);
+}
+
 void ReadDescriptor(int32_t t) {
     FAULT_MARK();
     if (t < 0 || static_cast<size_t>(t) >= World.Descriptors.size() || static_cast<size_t>(t) >= World.TypeNames.size())

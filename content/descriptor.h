@@ -8,6 +8,8 @@
 
 // Reads GFX + TypeNames[t] + ".dll" into Descriptors[t]; a missing file leaves it zeroed.
 void ReadDescriptor(int32_t t);
+// Descriptors[t] zeroed and read again, from a file the editor changed.
+void RereadDescriptor(int32_t t);
 // Stores one key/value pair into a descriptor; unknown keys (and "worldFTileAutoLoad")
 // change nothing.
 void ApplyDescriptorPair(ObjectDescriptor& d, const std::string& key, const std::string& value);

@@ -13,7 +13,7 @@ bool Step(std::vector<EditStep>& from, std::vector<EditStep>& to, LevelText& lev
     EditStep& step = from.back();
     description = step.description;
     if (step.whole) {
-        to.push_back(EditStep{true, LevelTextBytes(level), {}, description});
+        to.push_back(EditStep{true, LevelTextBytes(level), {}, description, {}});
         level = ParseLevelText(step.bytes);
     } else {
         // The records change places with those kept: the step then holds this side's.
@@ -48,11 +48,16 @@ void Keep(EditHistory& history, EditStep step) {
 }  // namespace
 
 void RememberBefore(EditHistory& history, const LevelText& before, const std::string& description) {
-    Keep(history, EditStep{true, LevelTextBytes(before), {}, description});
+    Keep(history, EditStep{true, LevelTextBytes(before), {}, description, {}});
+}
+
+void RememberDescriptorBefore(EditHistory& history, const std::string& type, const std::string& bytes,
+                              const std::string& description) {
+    Keep(history, EditStep{true, bytes, {}, description, type});
 }
 
 void RememberRecordsBefore(EditHistory& history, std::vector<KeptRecord> before, const std::string& description) {
-    Keep(history, EditStep{false, {}, std::move(before), description});
+    Keep(history, EditStep{false, {}, std::move(before), description, {}});
 }
 
 bool UndoChange(EditHistory& history, LevelText& level, std::string& description) {

@@ -22,6 +22,8 @@ struct EditStep {
     std::string bytes;
     std::vector<KeptRecord> records;
     std::string description;  // "move ROCK to 393, 149"
+    // Not empty: the change was to this type's descriptor file, and bytes are the file's.
+    std::string descriptor;
 };
 
 struct EditHistory {
@@ -32,6 +34,9 @@ struct EditHistory {
 // The level as it was before a change and what the change did; a new change drops what
 // could be redone.
 void RememberBefore(EditHistory& history, const LevelText& before, const std::string& description);
+// The same for a change of a type's descriptor file: its bytes before it.
+void RememberDescriptorBefore(EditHistory& history, const std::string& type, const std::string& bytes,
+                              const std::string& description);
 // The same for a change that rewrote only these records' lines (none added or taken away):
 // the records as they were before it.
 void RememberRecordsBefore(EditHistory& history, std::vector<KeptRecord> before, const std::string& description);

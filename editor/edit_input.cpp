@@ -10,6 +10,7 @@
 #include "edit_fields.h"
 #include "edit_palette.h"
 #include "edit_session.h"
+#include "edit_types.h"
 #include "frame.h"
 #include "input.h"
 #include "overview.h"
@@ -222,6 +223,8 @@ void EditWithMouse() {
     if (const int32_t wheel = PfMouseWheel(); wheel != 0) {
         if (InPalette(x, y)) {
             ScrollPalette(-wheel * 3);
+        } else if (TypeRowAt(x, y) >= 0) {
+            ScrollTypePanel(-wheel * 3);
         } else {
             ScrollView(0.0f, static_cast<float>(wheel) * kWheelStep);
         }
@@ -253,6 +256,11 @@ void EditWithMouse() {
     if (!leftPressed) return;
     // A click elsewhere writes what was typed into a field, as Enter does.
     if (Typing()) TypeIntoField("", TypedKey::Enter);
+    if (TypingValue()) TypeIntoValue("", TypedKey::Enter);
+    if (const int32_t row = TypeRowAt(x, y); row >= 0) {
+        StartTypingValue(row);
+        return;
+    }
     if (const int32_t row = FieldRowAt(x, y); row >= 0) {
         StartTyping(row);
         return;
@@ -367,6 +375,11 @@ void EditWithKeys() {
         TypeIntoField(typed, KeyTyped());
         return;
     }
+    if (TypingValue()) {
+        const std::string typed = TypedCharacters();
+        TypeIntoValue(typed, KeyTyped());
+        return;
+    }
     if (WentDown(KeyTab)) {
         StartPlay();
         return;
@@ -384,12 +397,15 @@ void EditWithKeys() {
         if (g_Session.chosenType >= 0) Say("no type chosen: a click selects an object");
         g_Session.chosenType = -1;
         g_Session.selection.clear();
+        CloseTypePanel();
     }
     if (WentDown(KeyG)) {
         g_Session.snap = !g_Session.snap;
         Say(g_Session.snap ? "snap to the grid on" : "snap to the grid off");
     }
     if (WentDown(KeyP)) Say(TogglePalette() ? "palette shown: P hides it" : "palette hidden: P shows it");
+    if (WentDown(KeyT) && ToggleTypePanel())
+        Say("the type's values: a click on one types it; T or Escape closes the panel");
     if (WentDown(KeyM)) ToggleOverview();
     if (WentDown(KeyH)) FoldProblems();
     if (WentDown(Key0)) SetLayer(0);

@@ -10,6 +10,7 @@
 #include "edit_fields.h"
 #include "edit_palette.h"
 #include "edit_session.h"
+#include "edit_types.h"
 #include "numbers.h"
 #include "pf_draw2d.h"
 #include "pf_graphics.h"
@@ -148,6 +149,7 @@ void DrawEditorScreen() {
             y += lineHeight;
         }
     }
+    DrawTypePanel();
     DrawFieldPanel();
     const std::string status = StatusLine();
     std::string selected = "Tab plays, Ctrl+S saves, tessara --help lists the keys";

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "descriptor_file.h"
 #include "halt.h"
 #include "input.h"
 #include "level_file.h"
@@ -121,20 +122,51 @@ void Changed(const LevelText& before, const std::string& description) {
     Show();
 }
 
-void ChangedRecords(std::vector<KeptRecord> before, const std::string& description, bool placed) {
-    std::vector<int32_t> records;
-    for (const KeptRecord& kept : before) {
-        records.push_back(static_cast<int32_t>(kept.index));
-        // From the record as it is now, whatever changed it since it was last counted (a
-        // drag moves it before the change that ends the drag is made).
+namespace {
+
+// Whether the records differ from the saved ones, counted again for these records only,
+// from each as it is now, whatever changed it since it was last counted (a drag moves it
+// before the change that ends the drag is made).
+void CountDiffering(const std::vector<KeptRecord>& changed) {
+    for (const KeptRecord& kept : changed) {
         if (!g_Session.savedShape || kept.index >= g_Session.differs.size()) continue;
         const uint8_t now = DiffersFromSaved(kept.index, g_Session.text.records[kept.index]) ? 1 : 0;
         g_Session.differing += now - g_Session.differs[kept.index];
         g_Session.differs[kept.index] = now;
     }
     g_Session.dirty = !g_Session.savedShape || g_Session.differing > 0;
+}
+
+std::vector<int32_t> IndicesOf(const std::vector<KeptRecord>& kept) {
+    std::vector<int32_t> records;
+    for (const KeptRecord& k : kept) records.push_back(static_cast<int32_t>(k.index));
+    return records;
+}
+
+// Whether the kept records and the text's differ only in their place and size lines.
+bool OnlyPlacesDiffer(const std::vector<KeptRecord>& kept) {
+    for (const KeptRecord& k : kept) {
+        if (k.index >= g_Session.text.records.size()) return false;
+        const LevelRecord& now = g_Session.text.records[k.index];
+        if (now.lines.size() != k.record.lines.size()) return false;
+        for (size_t line = 0; line < now.lines.size(); ++line)
+            if ((line < FieldX || line > FieldHeight) && !SameLine(now.lines[line], k.record.lines[line])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ChangedRecords(std::vector<KeptRecord> before, const std::string& description, bool placed) {
+    const std::vector<int32_t> records = IndicesOf(before);
+    CountDiffering(before);
     RememberRecordsBefore(g_Session.history, std::move(before), description);
     Show(false, placed ? records : std::vector<int32_t>{});
+}
+
+void ChangedDescriptor(const std::string& type, const std::string& before, const std::string& description) {
+    RememberDescriptorBefore(g_Session.history, type, before, description);
+    Show();
 }
 
 std::vector<KeptRecord> SelectedRecords() {
@@ -409,6 +441,28 @@ void Save() {
 }
 
 void UndoOrRedo(bool undo) {
+    // A change of a type's file is undone by writing the file as it was, and kept to be
+    // redone with the file as it is.
+    std::vector<EditStep>& from = undo ? g_Session.history.undo : g_Session.history.redo;
+    std::vector<EditStep>& to = undo ? g_Session.history.redo : g_Session.history.undo;
+    if (!from.empty() && !from.back().descriptor.empty()) {
+        EditStep step = from.back();
+        const std::string now = DescriptorBytes(step.descriptor);
+        if (const std::string why = WriteDescriptor(step.descriptor, step.bytes); !why.empty()) {
+            Say("could not " + std::string(undo ? "undo" : "redo") + ": " + why, true);
+            return;
+        }
+        from.pop_back();
+        step.bytes = now;
+        to.push_back(std::move(step));
+        Show();
+        Say((undo ? "undone: " : "redone: ") + to.back().description);
+        return;
+    }
+    // A move undone on a large level is shown as the move was, without a reading.
+    std::vector<int32_t> placed;
+    if (!from.empty() && !from.back().whole && OnlyPlacesDiffer(from.back().records))
+        placed = IndicesOf(from.back().records);
     std::string description;
     const bool done = undo ? UndoChange(g_Session.history, g_Session.text, description)
                            : RedoChange(g_Session.history, g_Session.text, description);
@@ -416,7 +470,8 @@ void UndoOrRedo(bool undo) {
         Say(undo ? "nothing to undo" : "nothing to redo");
         return;
     }
-    Show();
+    if (!placed.empty()) CountDiffering(to.back().records);
+    Show(false, placed);
     Say((undo ? "undone: " : "redone: ") + description);
 }
 

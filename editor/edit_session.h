@@ -101,6 +101,9 @@ void Changed(const LevelText& before, const std::string& description);
 // The same for a change that rewrote only lines of these records, kept as they were before;
 // `placed`: their x, y, width and height alone changed.
 void ChangedRecords(std::vector<KeptRecord> before, const std::string& description, bool placed);
+// The same for a change of a type's descriptor file, its bytes before kept; the level is
+// shown again, its objects with the type's new values.
+void ChangedDescriptor(const std::string& type, const std::string& before, const std::string& description);
 // The selected records as they are now, to keep before a change of them.
 std::vector<KeptRecord> SelectedRecords();
 // The text now is the file's: after it was read or saved.

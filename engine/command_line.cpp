@@ -36,6 +36,8 @@ const char* const kKeys =
     "  drag a handle of the selected        resize it; with Shift, its shape kept\n"
     "  Enter, or a click on a field         type into the field panel of the one object selected;\n"
     "                                       Enter writes it, Escape leaves it, Up / Down go on\n"
+    "  T, then a click on a value           the selected object's type: every key, its meaning\n"
+    "                                       and value; one typed in rewrites the type's .dll\n"
     "  Delete                               remove the selected objects\n"
     "  0 ... 8                              layer of the selected objects; with none selected\n"
     "                                       (choosing a type lets them go), of new objects\n"

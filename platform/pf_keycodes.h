@@ -10,6 +10,7 @@ constexpr int32_t KeyMinus = 0x0C;
 constexpr int32_t KeyBackspace = 0x0E;
 constexpr int32_t KeyTab = 0x0F;
 constexpr int32_t KeyQ = 0x10;  // W E R T Y U I O P follow in order
+constexpr int32_t KeyT = 0x14;
 constexpr int32_t KeyY = 0x15;
 constexpr int32_t KeyP = 0x19;
 constexpr int32_t KeyReturn = 0x1C;

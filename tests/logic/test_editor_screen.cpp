@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "catalogue.h"
+#include "descriptor.h"
 #include "double/pf_double.h"
 #include "edit_palette.h"
 #include "edit_session.h"
@@ -1111,6 +1112,53 @@ TEST_F(EditorScreen, AMoveIsShownAsAReadingShowsIt) {
     EXPECT_EQ(resized, std::vector<Rect>({{244, 172, 36, 26}}));
     Show();
     EXPECT_EQ(SpritesOf(PassAt(0, 0), TypeImage("ROCK")), resized);
+}
+
+// T opens the selected object's type: a value typed in is written to the type's file (the
+// old one kept beside it), the type is read again and the objects take it at once; undo
+// writes the file back as it was, redo as it was changed.
+TEST_F(EditorScreen, ATypesValueIsWrittenToItsFileAndUndone) {
+    Type("ROCK", {"worldFTileTransparency", "255"}, 8, 8);
+    BuildTypeCatalogue();
+    Start();
+    const std::string file = dir.path() + "GFX/ROCK.dll", original = ReadWholeFile(file);
+    const auto rockSpeed = [] {
+        for (int32_t i = 0; LiveObjectIndex(i); ++i)
+            if (World.Objects[static_cast<size_t>(i)].ObjectFile == "ROCK")
+                return World.Objects[static_cast<size_t>(i)].worldFTileVELO;
+        return -1.0f;
+    };
+    Click(205, 165);
+    Tap(KeyT);
+    // Rows of 16 below a heading: every key shown on a screen 768 high.
+    const std::vector<std::string>& keys = DescriptorKeys();
+    const int32_t row = static_cast<int32_t>(std::find(keys.begin(), keys.end(), "worldFTileVELO") - keys.begin());
+    ASSERT_LT(row, static_cast<int32_t>(keys.size()));
+    Click(20, 24 + 16 * row + 8);
+    Tap(Key1 + 2);
+    Tap(KeyPeriod);
+    Tap(Key1 + 4);
+    Tap(KeyReturn);
+    EXPECT_EQ(EditorMessage(), "worldFTileVELO of ROCK to 3.5; the old file is kept as ROCK.dll.bak");
+    EXPECT_EQ(ReadWholeFile(file), original + "worldFTileVELO\r\n3.5\r\n");
+    EXPECT_EQ(ReadWholeFile(file + ".bak"), original);
+    EXPECT_EQ(World.Descriptors[static_cast<size_t>(TypeIndex("ROCK"))].worldFTileVELO, 3.5f);
+    EXPECT_EQ(rockSpeed(), 3.5f);
+    bool shown = false;
+    for (const PfCall& c : PassAt(0, 0))
+        shown = shown || (c.op == "Text" && c.text.rfind("worldFTileVELO              3.5 ", 0) == 0);
+    EXPECT_TRUE(shown);
+
+    Tap(KeyZ, true);
+    EXPECT_EQ(EditorMessage(), "undone: worldFTileVELO of ROCK to 3.5");
+    EXPECT_EQ(ReadWholeFile(file), original);
+    EXPECT_EQ(rockSpeed(), 0.0f);
+    Tap(KeyY, true);
+    EXPECT_EQ(ReadWholeFile(file), original + "worldFTileVELO\r\n3.5\r\n");
+    EXPECT_EQ(rockSpeed(), 3.5f);
+    // T again, or Escape, closes it.
+    Tap(KeyT);
+    EXPECT_EQ(TextCall(PassAt(0, 0), "worldFTileVELO"), nullptr);
 }
 
 }  // namespace
