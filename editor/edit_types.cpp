@@ -4,9 +4,8 @@
 #include "edit_types.h"
 
 #include <algorithm>
-#include <map>
+#include <vector>
 
-#include "descriptor.h"
 #include "descriptor_file.h"
 #include "descriptor_text.h"
 #include "edit_palette.h"
@@ -19,9 +18,15 @@
 
 namespace {
 
-// Each key's meaning in one line, as the guide tells it.
-const std::map<std::string, const char*>& Meanings() {
-    static const std::map<std::string, const char*> meanings = {
+struct KeyMeaning {
+    const char* key;
+    const char* meaning;
+};
+
+// The keys the guide lists, in its order, each with its meaning in one line as the guide
+// tells it. (The engine reads a few more, which change nothing a world can show.)
+const std::vector<KeyMeaning>& Shown() {
+    static const std::vector<KeyMeaning> meanings = {
         {"worldFTileIDString", "the identity; some have behaviour of their own"},
         {"worldFTileTransparency", "opacity, 0 to 255; missing means 0, invisible"},
         {"worldFTileHideOnStart", "1 starts switched off, 2 starts at opacity 0"},
@@ -75,7 +80,7 @@ TypePanel g_Types;
 
 int32_t LineHeight() { return PfTextLineHeight() > 0 ? PfTextLineHeight() : 16; }
 int32_t CharWidth() { return std::max(LineHeight() * 5 / 8, 1); }
-int32_t Rows() { return static_cast<int32_t>(DescriptorKeys().size()); }
+int32_t Rows() { return static_cast<int32_t>(Shown().size()); }
 int32_t Width() { return std::min(PaletteLeft(), CharWidth() * 96 + 12); }
 // Below a heading line, above the status lines at their tallest.
 int32_t RowsShown() {
@@ -91,7 +96,7 @@ std::string Fit(std::string text, size_t columns) {
 
 // The row's value written to the type's file; false (and why said) when it was not.
 bool Apply() {
-    const std::string& key = DescriptorKeys()[static_cast<size_t>(g_Types.row)];
+    const std::string key = Shown()[static_cast<size_t>(g_Types.row)].key;
     const std::string before = DescriptorBytes(g_Types.type);
     DescriptorText text = ParseDescriptorText(before);
     SetDescriptorValue(text, key, g_Types.text);
@@ -133,6 +138,12 @@ bool ToggleTypePanel() {
 
 void CloseTypePanel() { g_Types = TypePanel{}; }
 
+std::vector<std::string> TypePanelKeys() {
+    std::vector<std::string> keys;
+    for (const KeyMeaning& shown : Shown()) keys.emplace_back(shown.key);
+    return keys;
+}
+
 int32_t TypeRowAt(int32_t x, int32_t y) {
     if (g_Types.type.empty() || x < 0 || x >= Width() || y < RowsTop()) return -1;
     const int32_t shown = (y - RowsTop()) / LineHeight();
@@ -145,10 +156,10 @@ void StartTypingValue(int32_t row) {
     if (g_Types.type.empty() || row < 0 || row >= Rows()) return;
     g_Types.row = row;
     g_Types.text.clear();
-    DescriptorValue(ParseDescriptorText(DescriptorBytes(g_Types.type)), DescriptorKeys()[static_cast<size_t>(row)],
+    DescriptorValue(ParseDescriptorText(DescriptorBytes(g_Types.type)), Shown()[static_cast<size_t>(row)].key,
                     g_Types.text);
     g_Types.fresh = true;
-    Say("typing " + DescriptorKeys()[static_cast<size_t>(row)] + " of " + g_Types.type +
+    Say("typing " + std::string(Shown()[static_cast<size_t>(row)].key) + " of " + g_Types.type +
         ": Enter writes it to the type's file, Escape leaves it");
 }
 
@@ -199,14 +210,13 @@ void DrawTypePanel() {
     PfDrawText(6, 4, Fit(heading, columns), 255, 255, 255);
     for (int32_t i = 0; i < shown && g_Types.first + i < Rows(); ++i) {
         const int32_t row = g_Types.first + i;
-        const std::string& key = DescriptorKeys()[static_cast<size_t>(row)];
+        const KeyMeaning& entry = Shown()[static_cast<size_t>(row)];
         std::string value;
-        const bool set = DescriptorValue(text, key, value);
+        const bool set = DescriptorValue(text, entry.key, value);
         const bool typed = row == g_Types.row;
         if (typed) value = g_Types.text + "_";
-        const auto meaning = Meanings().find(key);
-        const std::string line = Fit(key, kKeyColumns) + Fit(set || typed ? value : "-", kValueColumns) +
-                                 (meaning != Meanings().end() ? meaning->second : "");
+        const std::string line =
+            Fit(entry.key, kKeyColumns) + Fit(set || typed ? value : "-", kValueColumns) + entry.meaning;
         const int32_t y = RowsTop() + i * lineHeight;
         if (typed) PfDrawBox(2, y, width - 4, lineHeight, 60, 70, 120, 1);
         PfDrawText(6, y, Fit(line, columns), 255, typed || set ? 255 : 160, typed || set ? 255 : 160);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "edit_fields.h"
 
@@ -20,4 +21,6 @@ void TypeIntoValue(const std::string& characters, TypedKey key);
 // Scrolls by rows, positive down.
 void ScrollTypePanel(int32_t rows);
 void CloseTypePanel();
+// The keys the panel lists, row by row: those the guide lists, in its order.
+std::vector<std::string> TypePanelKeys();
 void DrawTypePanel();

@@ -2,7 +2,7 @@
 # A level built in the editor under Xvfb with the real mouse and keys: a wall made by
 # placing a box and dragging its corner handle, its place typed into the field panel, two
 # boxes placed, three objects taken in a band, copied and pasted elsewhere, duplicated and
-# nudged. Every change undone gives back the file's bytes, every change redone and saved
+# nudged; the boxes' type given a speed in the type panel, which the play shows. Every change undone gives back the file's bytes, every change redone and saved
 # gives the level built, and the engine started normally draws the world exactly as the
 # editor showed it. What is on screen is read from F12 screenshots.
 set -u
@@ -85,6 +85,30 @@ grep -q 'T BOX BOX 100 150 70 25 1 ' <<<"$level" || fail "no wall's record: $lev
 xdotool mousemove --window "$win" 600 200; sleep 0.3
 shoot "saved"
 cp "$(ls -t "$world"/screenshots/*.png | head -n 1)" "$work/redone.png"
+
+# The first box's type given a speed and a heading in the type panel (rows 13 pixels high
+# below its heading, the speed the 12th key, the heading across the 13th): in the play the
+# boxes move off. Both undone, the type's file is as it was.
+cp "$world/GFX/BOX.dll" "$work/box.dll"
+click 60 60
+keys t
+click 20 170
+keys 2 Return
+click 20 189
+keys 1 Return
+tr -d '\r' <"$world/GFX/BOX.dll" | tr '\n' ' ' | grep -q 'worldFTileVELO 2 worldFTileMoveH 1 ' ||
+  fail "the type's file: $(tr '\r\n' '  ' <"$world/GFX/BOX.dll")"
+keys Tab
+sleep 1.5
+alive "playing"
+shoot "play"
+[ "$(pixels 60,60)" != dc1e1e ] || fail "the box stood still in the play"
+keys Tab
+sleep 0.5
+keys ctrl+z ctrl+z
+cmp -s "$world/GFX/BOX.dll" "$work/box.dll" || fail "undone, the type's file is: $(od -c "$world/GFX/BOX.dll")"
+# The engine started next marks the mouse's place: off the part compared.
+xdotool mousemove --window "$win" 600 200
 end_with_escape_alt
 
 env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$bin" "$world" --window 640x400 2>"$work/err.txt" &

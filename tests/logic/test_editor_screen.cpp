@@ -12,6 +12,7 @@
 #include "double/pf_double.h"
 #include "edit_palette.h"
 #include "edit_session.h"
+#include "edit_types.h"
 #include "editor.h"
 #include "errors.h"
 #include "halt.h"
@@ -1130,8 +1131,11 @@ TEST_F(EditorScreen, ATypesValueIsWrittenToItsFileAndUndone) {
     };
     Click(205, 165);
     Tap(KeyT);
-    // Rows of 16 below a heading: every key shown on a screen 768 high.
-    const std::vector<std::string>& keys = DescriptorKeys();
+    // Rows of 16 below a heading: every key shown on a screen 768 high, each one the engine
+    // reads.
+    const std::vector<std::string> keys = TypePanelKeys();
+    for (const std::string& key : keys)
+        EXPECT_NE(std::find(DescriptorKeys().begin(), DescriptorKeys().end(), key), DescriptorKeys().end()) << key;
     const int32_t row = static_cast<int32_t>(std::find(keys.begin(), keys.end(), "worldFTileVELO") - keys.begin());
     ASSERT_LT(row, static_cast<int32_t>(keys.size()));
     Click(20, 24 + 16 * row + 8);
