@@ -139,6 +139,7 @@ void CountDiffering(const std::vector<KeptRecord>& changed) {
 
 std::vector<int32_t> IndicesOf(const std::vector<KeptRecord>& kept) {
     std::vector<int32_t> records;
+    records.reserve(kept.size());
     for (const KeptRecord& k : kept) records.push_back(static_cast<int32_t>(k.index));
     return records;
 }
@@ -232,7 +233,7 @@ void ToggleSelected(int32_t record) {
 
 std::string SelectionRefusal() {
     for (const int32_t record : g_Session.selection) {
-        const std::string why = RecordEditRefusal(g_Session.text, static_cast<size_t>(record));
+        std::string why = RecordEditRefusal(g_Session.text, static_cast<size_t>(record));
         if (!why.empty()) return why;
     }
     return "";
