@@ -99,9 +99,13 @@ keys 1 Return
 tr -d '\r' <"$world/GFX/BOX.dll" | tr '\n' ' ' | grep -q 'worldFTileVELO 2 worldFTileMoveH 1 ' ||
   fail "the type's file: $(tr '\r\n' '  ' <"$world/GFX/BOX.dll")"
 keys Tab
-sleep 1.5
-alive "playing"
-shoot "play"
+# A slow build (the sanitizers') takes a while to start the play.
+for _ in $(seq 10); do
+  sleep 0.5
+  alive "playing"
+  shoot "play"
+  [ "$(pixels 60,60)" != dc1e1e ] && break
+done
 [ "$(pixels 60,60)" != dc1e1e ] || fail "the box stood still in the play"
 keys Tab
 sleep 0.5
