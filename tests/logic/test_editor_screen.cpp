@@ -1104,6 +1104,15 @@ TEST_F(EditorScreen, AMoveIsShownAsAReadingShowsIt) {
     EXPECT_NE(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
     Tap(KeyZ, true);
     EXPECT_NE(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    // Saved, then a copy made (the level read again) and nudged (not): still unsaved.
+    Tap(KeyS, true);
+    Click(250, 180);
+    Tap(KeyD, true);
+    Tap(KeyRight);
+    EXPECT_NE(EditorStatus().find("(unsaved)"), std::string::npos) << EditorStatus();
+    Tap(KeyZ, true);
+    Tap(KeyZ, true);
+    Click(250, 180);
     // (The drag's move stays: it ended without a change of its own.) A resize is shown
     // without a reading too, as a reading shows it.
     Press(265, 193);
@@ -1160,9 +1169,31 @@ TEST_F(EditorScreen, ATypesValueIsWrittenToItsFileAndUndone) {
     Tap(KeyY, true);
     EXPECT_EQ(ReadWholeFile(file), original + "worldFTileVELO\r\n3.5\r\n");
     EXPECT_EQ(rockSpeed(), 3.5f);
-    // T again, or Escape, closes it.
+    // A value the file has is replaced by what is typed; Escape leaves it, and the keys are
+    // commands again.
+    const int32_t opacity =
+        static_cast<int32_t>(std::find(keys.begin(), keys.end(), "worldFTileTransparency") - keys.begin());
+    Click(20, 24 + 16 * opacity + 8);
+    Tap(Key1);
+    Tap(Key1 + 1);
+    Tap(Key1 + 7);
+    Tap(KeyReturn);
+    EXPECT_NE(ReadWholeFile(file).find("worldFTileTransparency\r\n128\r\n"), std::string::npos) << ReadWholeFile(file);
+    Click(20, 24 + 16 * opacity + 8);
+    Tap(Key1 + 8);
+    Tap(KeyEscape);
+    Tap(KeyG);
+    EXPECT_NE(EditorStatus().find("grid: on"), std::string::npos) << EditorStatus();
+    EXPECT_NE(ReadWholeFile(file).find("worldFTileTransparency\r\n128\r\n"), std::string::npos) << ReadWholeFile(file);
+    // T again closes it.
     Tap(KeyT);
     EXPECT_EQ(TextCall(PassAt(0, 0), "worldFTileVELO"), nullptr);
+}
+
+// The map start, record 0, is outlined under the mouse as any object is.
+TEST_F(EditorScreen, TheMapStartIsOutlinedUnderTheMouse) {
+    Start();
+    EXPECT_EQ(Outlines(PassAt(105, 65), PfRgb(255, 255, 255)), std::vector<Rect>({{100, 60, 8, 8}}));
 }
 
 }  // namespace
