@@ -24,8 +24,7 @@ constexpr int32_t kColumns = 34;  // characters a row holds
 struct Panel {
     int32_t row = -1;     // the row typed into, -1 when none
     int32_t record = -1;  // whose field
-    std::string text;
-    bool fresh = false;  // nothing typed yet: the first character replaces the text, as selected
+    TypedText typed;
 };
 Panel g_Panel;
 
@@ -59,7 +58,7 @@ bool Apply() {
     if (record >= g_Session.text.records.size()) return true;
     const RecordField field = kRows[g_Panel.row];
     std::string written;
-    if (const std::string why = FieldValueProblem(field, g_Panel.text, written); !why.empty()) {
+    if (const std::string why = FieldValueProblem(field, g_Panel.typed.text, written); !why.empty()) {
         Say(std::string(kNames[g_Panel.row]) + ": " + why, true);
         return false;
     }
@@ -108,8 +107,7 @@ void StartTyping(int32_t row) {
     if (SelectedOne() < 0 || row < 0 || row >= kRowCount) return;
     g_Panel.row = row;
     g_Panel.record = SelectedOne();
-    g_Panel.text = FieldText(g_Session.text.records[static_cast<size_t>(g_Panel.record)], kRows[row]);
-    g_Panel.fresh = true;
+    g_Panel.typed = {FieldText(g_Session.text.records[static_cast<size_t>(g_Panel.record)], kRows[row]), true};
     Say(std::string("typing the ") + kNames[row] + ": Enter writes it, Escape leaves it, Up and Down go to the next");
 }
 
@@ -123,13 +121,8 @@ void TypeIntoField(const std::string& characters, TypedKey key) {
         StopTyping();
         return;
     }
-    if (g_Panel.fresh && !characters.empty()) g_Panel.text.clear();
-    if (!characters.empty() || key == TypedKey::Backspace) g_Panel.fresh = false;
-    g_Panel.text += characters;
+    EditTypedText(g_Panel.typed, characters, key);
     switch (key) {
-    case TypedKey::Backspace:
-        if (!g_Panel.text.empty()) g_Panel.text.pop_back();
-        break;
     case TypedKey::Escape:
         StopTyping();
         Say("left as it was");
@@ -141,8 +134,16 @@ void TypeIntoField(const std::string& characters, TypedKey key) {
     case TypedKey::Down:
         if (Apply()) StartTyping((g_Panel.row + (key == TypedKey::Up ? kRowCount - 1 : 1)) % kRowCount);
         break;
-    case TypedKey::None: break;
+    case TypedKey::None:
+    case TypedKey::Backspace: break;
     }
+}
+
+void EditTypedText(TypedText& typed, const std::string& characters, TypedKey key) {
+    if (typed.fresh && !characters.empty()) typed.text.clear();
+    if (!characters.empty() || key == TypedKey::Backspace) typed.fresh = false;
+    typed.text += characters;
+    if (key == TypedKey::Backspace && !typed.text.empty()) typed.text.pop_back();
 }
 
 void DrawFieldPanel() {
@@ -158,7 +159,7 @@ void DrawFieldPanel() {
     PfDrawBox(0, top, Width(), kRowCount * lineHeight + 8, 16, 16, 24, 1);
     for (int32_t row = 0; row < kRowCount; ++row) {
         const bool typed = row == g_Panel.row;
-        std::string value = typed ? g_Panel.text + "_" : FieldText(r, kRows[row]);
+        std::string value = typed ? g_Panel.typed.text + "_" : FieldText(r, kRows[row]);
         std::string line = std::string(kNames[row]) + std::string(8 - std::string(kNames[row]).size(), ' ') + value;
         if (line.size() > static_cast<size_t>(kColumns)) line = line.substr(0, kColumns - 1) + "~";
         const int32_t y = top + 4 + row * lineHeight;

@@ -19,6 +19,14 @@ void StartTyping(int32_t row);
 bool Typing();
 // What the author typed: characters, then one of the keys below.
 enum class TypedKey : int8_t { None, Backspace, Enter, Escape, Up, Down };
+// A text being typed in: it starts as the value shown, which the first character typed
+// replaces, as if selected.
+struct TypedText {
+    std::string text;
+    bool fresh = true;
+};
+// The characters and a backspace applied to it; the other keys are the caller's.
+void EditTypedText(TypedText& typed, const std::string& characters, TypedKey key);
 void TypeIntoField(const std::string& characters, TypedKey key);
 // Stops typing without a change (the selection changed under it).
 void StopTyping();

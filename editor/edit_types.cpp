@@ -73,8 +73,7 @@ struct TypePanel {
     std::string type;   // "": closed
     int32_t first = 0;  // the row at the top
     int32_t row = -1;   // the row typed into
-    std::string text;
-    bool fresh = false;  // nothing typed yet: the first character replaces the value
+    TypedText typed;
 };
 TypePanel g_Types;
 
@@ -99,7 +98,7 @@ bool Apply() {
     const std::string key = Shown()[static_cast<size_t>(g_Types.row)].key;
     const std::string before = DescriptorBytes(g_Types.type);
     DescriptorText text = ParseDescriptorText(before);
-    SetDescriptorValue(text, key, g_Types.text);
+    SetDescriptorValue(text, key, g_Types.typed.text);
     const std::string after = DescriptorTextBytes(text);
     if (after == before) return true;
     if (const std::string why = WriteDescriptor(g_Types.type, after); !why.empty()) {
@@ -155,10 +154,9 @@ int32_t TypeRowAt(int32_t x, int32_t y) {
 void StartTypingValue(int32_t row) {
     if (g_Types.type.empty() || row < 0 || row >= Rows()) return;
     g_Types.row = row;
-    g_Types.text.clear();
+    g_Types.typed = TypedText{};
     DescriptorValue(ParseDescriptorText(DescriptorBytes(g_Types.type)), Shown()[static_cast<size_t>(row)].key,
-                    g_Types.text);
-    g_Types.fresh = true;
+                    g_Types.typed.text);
     Say("typing " + std::string(Shown()[static_cast<size_t>(row)].key) + " of " + g_Types.type +
         ": Enter writes it to the type's file, Escape leaves it");
 }
@@ -167,13 +165,8 @@ bool TypingValue() { return !g_Types.type.empty() && g_Types.row >= 0; }
 
 void TypeIntoValue(const std::string& characters, TypedKey key) {
     if (!TypingValue()) return;
-    if (g_Types.fresh && !characters.empty()) g_Types.text.clear();
-    if (!characters.empty() || key == TypedKey::Backspace) g_Types.fresh = false;
-    g_Types.text += characters;
+    EditTypedText(g_Types.typed, characters, key);
     switch (key) {
-    case TypedKey::Backspace:
-        if (!g_Types.text.empty()) g_Types.text.pop_back();
-        break;
     case TypedKey::Escape:
         g_Types.row = -1;
         Say("left as it was");
@@ -188,7 +181,8 @@ void TypeIntoValue(const std::string& characters, TypedKey key) {
             ScrollTypePanel(0);
         }
         break;
-    case TypedKey::None: break;
+    case TypedKey::None:
+    case TypedKey::Backspace: break;
     }
 }
 
@@ -214,7 +208,7 @@ void DrawTypePanel() {
         std::string value;
         const bool set = DescriptorValue(text, entry.key, value);
         const bool typed = row == g_Types.row;
-        if (typed) value = g_Types.text + "_";
+        if (typed) value = g_Types.typed.text + "_";
         const std::string line =
             Fit(entry.key, kKeyColumns) + Fit(set || typed ? value : "-", kValueColumns) + entry.meaning;
         const int32_t y = RowsTop() + i * lineHeight;
