@@ -98,10 +98,13 @@ PfImageHeader PfReadImageHeader(FILE* f, bool tgaByName) {
     } else if (n >= 8 && (std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0)) {
         h.kind = PfImageKind::Tiff;
         TiffSize(f, b, h);
-    } else if (tgaByName && n >= 18 && b[1] <= 1) {
+    } else if (tgaByName && n >= 18) {
         static const unsigned char kTypes[] = {1, 2, 3, 9, 10, 11};
         if (std::find(std::begin(kTypes), std::end(kTypes), b[2]) != std::end(kTypes)) {
-            h.kind = PfImageKind::Tga;
+            if (b[1] <= 1) h.kind = PfImageKind::Tga;
+            // The decoder reads any colour-map byte, and decodes a size the file claims
+            // a read at a time: the size is told whatever that byte is, so that a size
+            // above the limit is refused before the decoder spends minutes on it.
             h.width = Little16(b + 12);
             h.height = Little16(b + 14);
         }

@@ -141,7 +141,8 @@ TEST(ImageHeader, EachFormatGivesItsKindAndSize) {
         {"TGA not named so", Tga(0, 2, 0x0102, 0x0201), false, K::Unknown, 0, 0},
         {"TGA with a colour map", Tga(1, 1, 3, 4), true, K::Tga, 3, 4},
         {"TGA, compressed grey", Tga(0, 11, 3, 4), true, K::Tga, 3, 4},
-        {"TGA colour map of no known kind", Tga(2, 2, 3, 4), true, K::Unknown, 0, 0},
+        // The decoder reads it all the same, so its size is told for the limit.
+        {"TGA colour map of no known kind", Tga(2, 2, 3, 4), true, K::Unknown, 3, 4},
         {"TGA image type no decoder knows", Tga(0, 4, 3, 4), true, K::Unknown, 0, 0},
         {"TGA header cut short", Tga(0, 2, 3, 4).substr(0, 17), true, K::Unknown, 0, 0},
     };
